@@ -1,0 +1,58 @@
+// What a connection runs its statements on: the embedded engine or an ODBC driver.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// Field types as the data layer knows them.
+enum class TFieldType {
+    ftUnknown,
+    ftString,   // char, varchar, text, uniqueidentifier
+    ftWideString, // nchar, nvarchar, ntext
+    ftSmallint,
+    ftInteger,
+    ftLargeint,
+    ftBoolean,  // bit
+    ftFloat,    // float, real
+    ftCurrency, // money, smallmoney
+    ftBCD,      // decimal, numeric
+    ftDateTime, // datetime, smalldatetime
+    ftDate,
+    ftBlob,
+};
+
+struct ColumnInfo {
+    QString name;
+    TFieldType type = TFieldType::ftUnknown;
+    int scale = 0;
+};
+
+// One result set, read in full. Values are QVariant: null QVariant for NULL; bool for bit;
+// qlonglong for integers; double for float; QString holding plain decimal text for money and
+// decimal (exact); QDateTime / QDate for dates; QString for text; QByteArray for binary.
+struct RowSet {
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<QVariant>> rows;
+};
+
+struct BatchOutcome {
+    std::vector<RowSet> rowSets; // every result set that has columns, in order
+    qint64 rowsAffected = -1;
+};
+
+class DbBackend {
+public:
+    virtual ~DbBackend() = default;
+    // Sends one batch as it stands; throws EDatabaseError with the server's message on failure.
+    virtual BatchOutcome Execute(const QString& batch) = 0;
+    // A short description for messages ("embedded database /path/x.db", "ODBC DSN=...").
+    virtual QString Describe() const = 0;
+};
+
+// The embedded database file run through the T-SQL engine (created when missing).
+std::unique_ptr<DbBackend> MakeEmbeddedBackend(const QString& path);
+// An ODBC connection string for unixODBC (FreeTDS for SQL Server; any driver for tests).
+std::unique_ptr<DbBackend> MakeOdbcBackend(const QString& connectionString);

@@ -1,0 +1,40 @@
+// The database connection: one backend, observers of every batch sent, transactions.
+#pragma once
+
+#include "Backend.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class TADOConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOConnection(QObject* owner = nullptr);
+    ~TADOConnection() override;
+
+    // Opens on a backend; replaces (and closes) any backend held before.
+    void Open(std::unique_ptr<DbBackend> backend);
+    void OpenEmbedded(const QString& path);
+    void OpenOdbc(const QString& connectionString);
+    void Close();
+    bool Connected() const;
+    DbBackend* Backend() const;
+
+    // Sends one batch; observers see its exact text first. Throws EDatabaseError.
+    BatchOutcome Execute(const QString& batch);
+
+    // Every batch sent, exactly as sent, before it runs. Returns an id for RemoveObserver.
+    int AddObserver(std::function<void(const QString& batch)> observer);
+    void RemoveObserver(int id);
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,24 @@
+// Joins a query to the controls that show it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class TADOQuery;
+
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* owner = nullptr) : QObject(owner) {}
+    TADOQuery* DataSet() const { return dataSet_; }
+    void SetDataSet(TADOQuery* query) {
+        dataSet_ = query;
+        emit DataSetChanged();
+    }
+
+signals:
+    void DataSetChanged();
+
+private:
+    QPointer<TADOQuery> dataSet_;
+};

@@ -1,0 +1,93 @@
+// Public interface of the embedded Transact-SQL engine.
+//
+// A Session is one connection to a database file: it owns one SQLite connection,
+// its #temp tables, its variables' scope per batch and its open transaction.
+// Two sessions on the same file see the same permanent tables and never each
+// other's #temp tables, exactly as two connections to SQL Server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tsql {
+
+// An exact decimal value: unscaled / 10^scale. money and smallmoney come with scale 4,
+// decimal(p,s) and numeric(p,s) with scale s.
+struct Decimal {
+    std::int64_t unscaled = 0;
+    int scale = 0;
+
+    // Plain decimal text: no thousands separator, no trailing zeros, "." as separator ("35.5", "120", "-0.25").
+    std::string toString() const;
+    double toDouble() const;
+};
+
+// One value of a result set.
+//  - null                         -> std::monostate
+//  - int, bigint, smallint, tinyint, bit -> std::int64_t (bit as 0 or 1)
+//  - float, real                  -> double
+//  - money, smallmoney, decimal, numeric -> Decimal
+//  - char, varchar, nchar, nvarchar, text, ntext, uniqueidentifier -> std::string (UTF-8)
+//  - datetime, smalldatetime      -> std::string "yyyy-mm-dd hh:mm:ss.fff"
+//  - date                         -> std::string "yyyy-mm-dd"
+//  - varbinary, image             -> std::vector<unsigned char>
+using Value = std::variant<std::monostate, std::int64_t, double, std::string, Decimal, std::vector<unsigned char>>;
+
+struct Column {
+    std::string name; // as written in the select list (alias or column name), case kept
+    std::string type; // base T-SQL type in lower case: "int", "bigint", "bit", "money", "decimal",
+                      // "float", "varchar", "nvarchar", "datetime", ...; "sql_variant" when unknown
+    int precision = 0;
+    int scale = 0;
+};
+
+struct ResultSet {
+    std::vector<Column> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+struct BatchResult {
+    std::vector<ResultSet> resultSets;   // one per statement that returned a row set, in order
+    std::vector<std::string> messages;   // PRINT output and informational messages, in order
+    std::int64_t rowsAffected = -1;      // rows affected by the last INSERT/UPDATE/DELETE/SELECT INTO; -1 if none
+};
+
+// An error raised by a statement. number, severity and state follow SQL Server
+// (208 invalid object name, 207 invalid column name, 102 incorrect syntax, ...);
+// what() is SQL Server's wording, e.g. "Invalid object name 'dbo.nosuch'.".
+class Error : public std::runtime_error {
+public:
+    Error(int number, std::string message, int severity = 16, int state = 1, int line = 1)
+        : std::runtime_error(std::move(message)), number(number), severity(severity), state(state), line(line) {}
+    int number;
+    int severity;
+    int state;
+    int line; // line of the batch on which the failing statement starts, 1-based
+};
+
+class Session {
+public:
+    // Opens (creating when missing) the database file. WAL journal, synchronous FULL.
+    static std::unique_ptr<Session> open(const std::string& path);
+    virtual ~Session() = default;
+
+    // Runs one batch (no GO splitting). Stops at the first failing statement and throws
+    // tsql::Error; statements before it stay done unless a transaction is rolled back.
+    virtual BatchResult execute(std::string_view batch) = 0;
+
+    // Runs a script whose batches are separated by lines holding only GO (as sqlcmd does).
+    // Each batch's result is handed to onBatch when given. Throws on the first error.
+    virtual void executeScript(std::string_view script,
+                               const std::function<void(const BatchResult&)>& onBatch = {}) = 0;
+
+    // @@TRANCOUNT of this session.
+    virtual int transactionCount() const = 0;
+};
+
+} // namespace tsql
