@@ -112,7 +112,7 @@ CREATE TABLE dbo.tbl_saleinfo (
     saleinfo_GuideMemo nvarchar(200) NULL,
     saleinfo_GuideNum int NULL,
     saleinfo_OriginalNO varchar(30) NULL,          -- refunds: the ticket refunded
-    saleinfo_SettlementStatues tinyint NOT NULL DEFAULT 0,
+    saleinfo_SettlementStatues tinyint NOT NULL DEFAULT 0, -- unused: settled means saleinfosettlement_date set
     Settlement_StartDate datetime NULL,
     Settlement_EndDate datetime NULL,
     SaleInfo_Flag tinyint NOT NULL DEFAULT 0,      -- 1: marked for balancing
