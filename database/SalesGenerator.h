@@ -1,0 +1,45 @@
+// Writes large, realistic sets of sales into a ticketing database, for
+// benchmarks and load tests.
+//
+// The generator reads the sellers, terminals, payment types, ticket types and
+// organisations already in the database and spreads the sales over them:
+// busier weekends and late mornings, a few busy sellers, mostly walk-in
+// tourists paying cash or by phone, travel groups on account with free places
+// for their guides, a few refunds, earlier days settled, a few sales marked
+// for balancing. The same options and seed give the same rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tsql {
+class Session;
+}
+
+namespace ticketdb {
+
+struct SalesGeneratorOptions {
+    std::int64_t rows = 1000; // rows written to tbl_saleinfo, refunds included
+    int days = 90;            // number of days the sales spread over, ending on lastDay
+    std::string lastDay;      // "yyyy-mm-dd"; empty: yesterday (local time)
+    std::uint64_t seed = 1;
+    std::int64_t firstSerial = 1; // serial of the first ticket; ticket numbers carry it, so a
+                                  // second run on the same database needs a higher one
+    int rowsPerStatement = 200;   // rows of one INSERT ... VALUES statement (at most 1000)
+    std::int64_t rowsPerTransaction = 100000;
+};
+
+struct SalesGeneratorResult {
+    std::int64_t sales = 0;
+    std::int64_t refunds = 0;
+    std::int64_t settled = 0;
+    std::int64_t flagged = 0;
+    std::int64_t nextSerial = 0; // first serial not used
+};
+
+// Throws std::runtime_error when the options are out of range or the database
+// lacks sellers, terminals, payment types or ticket types; tsql::Error when a
+// statement fails (for example a ticket number that exists already).
+SalesGeneratorResult generateSales(tsql::Session& session, const SalesGeneratorOptions& options);
+
+} // namespace ticketdb
