@@ -1,0 +1,108 @@
+#include "HostDatabase.h"
+
+#include "core/Exception.h"
+#include "core/QtText.h"
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "database/DatabaseBuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <set>
+
+namespace {
+
+QString quoted(const QString& text) { return toQString(QuotedStr(toUnicodeString(text))); }
+
+} // namespace
+
+QString DatabaseScriptDir() {
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath("../share/ticket-office/database");
+    if (QFileInfo::exists(besideProgram))
+        return besideProgram;
+    return QStringLiteral(TOV_DATABASE_DIR);
+}
+
+void OpenHostDatabase(TADOConnection& connection, const QString& databaseFile, const QString& odbc) {
+    if (!odbc.isEmpty()) {
+        connection.OpenOdbc(odbc);
+        return;
+    }
+    if (!QFileInfo::exists(databaseFile)) {
+        QDir().mkpath(QFileInfo(databaseFile).absolutePath());
+        try {
+            ticketdb::createTicketingDatabase(databaseFile.toStdString(), DatabaseScriptDir().toStdString(), true);
+        } catch (const std::exception& error) {
+            throw Exception("Cannot create the database " + databaseFile.toStdString() + ": " + error.what());
+        }
+    }
+    connection.OpenEmbedded(databaseFile);
+}
+
+std::vector<HostUser> LoadUsers(TADOConnection& connection) {
+    TADOQuery query;
+    query.SetConnection(&connection);
+    query.SQL()->Add(UnicodeString("select sysuser_id, sysuser_name, sysuser_loginno from tbl_sysuser "
+                                   "where sysuser_enabled = 1 order by sysuser_id"));
+    query.Open();
+    std::vector<HostUser> users;
+    for (query.First(); !query.Eof(); query.Next()) {
+        users.push_back({query.FieldByName(UnicodeString("sysuser_id"))->AsInteger(),
+                         toQString(query.FieldByName(UnicodeString("sysuser_name"))->AsString()),
+                         toQString(query.FieldByName(UnicodeString("sysuser_loginno"))->AsString())});
+    }
+    return users;
+}
+
+const HostUser* FindUser(const std::vector<HostUser>& users, const QString& nameOrLogin) {
+    for (const HostUser& user : users) {
+        if (user.name == nameOrLogin || user.loginNo == nameOrLogin)
+            return &user;
+    }
+    return nullptr;
+}
+
+void OpenPermissionQuery(TADOQuery& query, TADOConnection& connection, qint64 userId) {
+    query.Close();
+    query.SetConnection(&connection);
+    query.SQL()->Clear();
+    query.SQL()->Add(toUnicodeString(
+        QString("select BasicPopedom_NO from tbl_sysuserpopedom where sysuser_id = %1").arg(userId)));
+    query.Open();
+}
+
+void StorePermissionLines(TADOConnection& connection, const QStringList& lines, const QString& moduleName) {
+    TADOQuery existing;
+    existing.SetConnection(&connection);
+    existing.SQL()->Add(UnicodeString("select BasicPopedom_NO from tbl_basicpopedom"));
+    existing.Open();
+    std::set<QString> known;
+    for (existing.First(); !existing.Eof(); existing.Next())
+        known.insert(toQString(existing.Fields(0)->AsString()));
+    for (const QString& line : lines) {
+        const qsizetype comma = line.indexOf(',');
+        const QString code = comma < 0 ? line : line.left(comma);
+        const QString caption = comma < 0 ? QString() : line.mid(comma + 1);
+        if (code.isEmpty() || known.contains(code))
+            continue;
+        connection.Execute(QString("insert into tbl_basicpopedom (BasicPopedom_NO, BasicPopedom_Name, "
+                                   "BasicPopedom_Module) values (%1, %2, %3)")
+                               .arg(quoted(code), quoted(caption), quoted(moduleName)));
+        known.insert(code);
+    }
+}
+
+int DefaultTerminalId(TADOConnection& connection) {
+    try {
+        TADOQuery query;
+        query.SetConnection(&connection);
+        query.SQL()->Add(UnicodeString("select min(terminal_id) as terminal_id from tbl_terminal"));
+        query.Open();
+        const qint64 id = query.Fields(0)->AsInteger();
+        return id > 0 ? static_cast<int>(id) : 1;
+    } catch (const Exception&) {
+        return 1;
+    }
+}

@@ -1,0 +1,39 @@
+// The host's database: the embedded file (created from the database scripts on first use)
+// or a SQL Server through ODBC; the users who may log in and their permission queries.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TADOConnection;
+class TADOQuery;
+
+struct HostUser {
+    qint64 id = 0;
+    QString name;
+    QString loginNo;
+};
+
+// Opens the connection; an embedded file that does not exist yet is created with demo data.
+// Throws an Exception naming the file or connection string and the reason on failure.
+void OpenHostDatabase(TADOConnection& connection, const QString& databaseFile, const QString& odbc);
+
+// The folder holding the database scripts.
+QString DatabaseScriptDir();
+
+std::vector<HostUser> LoadUsers(TADOConnection& connection);
+// Finds a user by name or login number; null when none matches.
+const HostUser* FindUser(const std::vector<HostUser>& users, const QString& nameOrLogin);
+
+// Opens query on the codes the user holds (column BasicPopedom_NO).
+void OpenPermissionQuery(TADOQuery& query, TADOConnection& connection, qint64 userId);
+
+// Stores a module's declared permission lines ("code,caption") in the host's permission
+// table, adding the lines not yet there.
+void StorePermissionLines(TADOConnection& connection, const QStringList& lines, const QString& moduleName);
+
+// The first terminal of the database (the workstation this program stands for), or 1.
+int DefaultTerminalId(TADOConnection& connection);

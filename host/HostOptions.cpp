@@ -1,0 +1,60 @@
+#include "HostOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+HostOptions ParseHostOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "售票中心 ticket office: loads the settlement and balancing module (结账平帐) and shows it in its window.\n"
+        "Without options it opens the embedded demo database, created on first run, and asks who logs in.");
+    parser.addHelpOption();
+    const QCommandLineOption user("user", "Log in as this user (name or login number) without asking.", "name");
+    const QCommandLineOption database("database",
+                                      "Embedded database file; created from the database scripts when missing "
+                                      "(default: " + DefaultDatabaseFile() + ").",
+                                      "file");
+    const QCommandLineOption odbc("odbc",
+                                  "Use a SQL Server through unixODBC instead of the embedded database, e.g. "
+                                  "\"Driver=FreeTDS;Server=host;Port=1433;Database=Ticketing;UID=u;PWD=p;"
+                                  "TDS_Version=7.4;ClientCharset=UTF-8\".",
+                                  "connection-string");
+    const QCommandLineOption screenshot("screenshot",
+                                        "Open the module, render the window to this PNG file and exit "
+                                        "(works off screen with QT_QPA_PLATFORM=offscreen).",
+                                        "file");
+    const QCommandLineOption tab("tab", "With --screenshot: the tab to show, settle (default) or balance.", "tab",
+                                 "settle");
+    const QCommandLineOption search("search", "With --screenshot: search once before taking the picture.");
+    const QCommandLineOption module("module", "The module to load (default: Tovrask.so beside the program).",
+                                    "file");
+    parser.addOptions({user, database, odbc, screenshot, tab, search, module});
+    parser.process(arguments);
+
+    HostOptions options;
+    options.user = parser.value(user);
+    options.databaseFile = parser.value(database);
+    options.odbc = parser.value(odbc);
+    options.screenshot = parser.value(screenshot);
+    options.tab = parser.value(tab);
+    options.search = parser.isSet(search);
+    options.modulePath = parser.value(module);
+    if (options.tab != "settle" && options.tab != "balance") {
+        fprintf(stderr, "ticket-office: --tab must be settle or balance, not \"%s\"\n", qPrintable(options.tab));
+        ::exit(2);
+    }
+    if (!options.odbc.isEmpty() && !options.databaseFile.isEmpty()) {
+        fprintf(stderr, "ticket-office: give either --database or --odbc, not both\n");
+        ::exit(2);
+    }
+    return options;
+}
+
+QString DefaultDatabaseFile() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::home().filePath(".local/share");
+    return QDir(base).filePath("ticket-office/ticketing.db");
+}
