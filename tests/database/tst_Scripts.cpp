@@ -1,0 +1,199 @@
+// Loading the scripts: into a fresh file, with and without demo data; the
+// sale columns in the archive's order; errors that name the script and line;
+// batches split at GO lines.
+#include "TicketDbFixture.h"
+#include "database/DatabaseBuilder.h"
+#include "database/ScriptSplitter.h"
+
+#include <QFile>
+
+using namespace ticketdbtest;
+
+namespace {
+
+// The sale columns in the order the invalid-ticket archive copies them.
+const QStringList saleColumns =
+    QString("SaleInfo_TicketID,SaleInfo_SerialNumber,SaleInfo_TicketNO,OutBoundTicket_ID,"
+            "SaleInfo_CardNO,TicketType_ID,TicketSalePlan_ID,TicketCancelPlan_ID,"
+            "KeyGroup_ID,SaleInfo_TicketMode,SaleInfo_TouristSum,PaymentType_ID,"
+            "SaleInfo_PaymentType,SaleInfo_UnitPrice,SaleInfo_VIPPrice,"
+            "SaleInfo_TotalPrice,SaleInfo_ValidStartTime,SaleInfo_ValidEndTime,"
+            "SaleInfo_ValidNum,SaleInfo_LossFlag,Organization_ID,OrgConsumer_ID,"
+            "OrgConsumer_NO,Country_ID,Province_ID,City_ID,District_ID,"
+            "SaleInfo_SellTime,Terminal_ID,SYSUser_ID,SaleInfo_CancelFlag,"
+            "SaleInfo_CheckFlag,SaleInfo_CheckGate,SaleInfo_FingerFlag,SaleInfo_PicFlag,"
+            "SaleInfo_FreeNum,SaleInfo_BackMountainFlag,SaleInfo_CancelPrice,"
+            "saleinfo_PrintNums,saleinfo_GuideMemo,saleinfo_GuideNum,"
+            "saleinfo_OriginalNO,saleinfo_SettlementStatues,Settlement_StartDate,"
+            "Settlement_EndDate,SaleInfo_Flag,OrgProperty_ID,TouristGuide_ID")
+        .split(',');
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+} // namespace
+
+class ScriptsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadIntoFreshFile_data();
+    void loadIntoFreshFile();
+    void saleColumnsInArchiveOrder_data();
+    void saleColumnsInArchiveOrder();
+    void failingStatementNamesScriptAndLine();
+    void refusesExistingFileAndRemovesHalfBuiltOne();
+    void demoScriptsOnlyWhenAsked();
+    void splitsAtGoLines_data();
+    void splitsAtGoLines();
+};
+
+void ScriptsTest::loadIntoFreshFile_data() {
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<bool>("empty");
+
+    const QStringList tables{"tbl_sysuser",         "tbl_paymenttype",   "tbl_tickettype",
+                             "tbl_terminal",        "tbl_saleinfo",      "tbl_saleinfo_history",
+                             "Stat_SaleInfo_Union", "InvalidTicket_Tbl", "Tbl_organization",
+                             "tbl_orgaccount",      "tbl_orgstored",     "tbl_basicpopedom",
+                             "tbl_sysuserpopedom"};
+    for (const QString& t : tables) {
+        QTest::newRow(qPrintable("schema " + t)) << false << t << true;
+        QTest::newRow(qPrintable("demo " + t)) << true << t << false;
+    }
+}
+
+void ScriptsTest::loadIntoFreshFile() {
+    QFETCH(bool, demo);
+    QFETCH(QString, object);
+    QFETCH(bool, empty);
+
+    QTemporaryDir dir;
+    QString rows;
+    TDB_CHECK(auto db = freshDatabase(dir, demo);
+              rows = scalar(*db, "SELECT COUNT(*) FROM dbo." + object.toStdString()));
+    QCOMPARE(rows == "0", empty);
+}
+
+void ScriptsTest::saleColumnsInArchiveOrder_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("sales") << "tbl_saleinfo" << (saleColumns + QStringList{"saleinfosettlement_date"});
+    QTest::newRow("history") << "tbl_saleinfo_history"
+                             << (saleColumns + QStringList{"saleinfosettlement_date"});
+    QTest::newRow("sales view") << "Stat_SaleInfo_Union"
+                                << (saleColumns + QStringList{"saleinfosettlement_date"});
+    QTest::newRow("archive") << "InvalidTicket_Tbl"
+                             << (saleColumns +
+                                 QStringList{"ProcessingUserID", "ProcessingCase", "ProcessingTime"});
+}
+
+void ScriptsTest::saleColumnsInArchiveOrder() {
+    QFETCH(QString, object);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QStringList names;
+    TDB_CHECK(auto db = freshDatabase(dir, false);
+              names = columnNames(query(*db, "SELECT * FROM dbo." + object.toStdString() + " WHERE 1 = 0")));
+    QCOMPARE(names, expected);
+}
+
+void ScriptsTest::failingStatementNamesScriptAndLine() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TDB_CHECK(writeFile(dir.filePath("01-first.sql"), "CREATE TABLE dbo.a (x int)\nGO\n"));
+    TDB_CHECK(writeFile(dir.filePath("02-second.sql"),
+                        "-- a comment\nCREATE TABLE dbo.b (x int)\nGO\n\n"
+                        "INSERT INTO dbo.b VALUES (1)\nINSERT INTO dbo.nosuch VALUES (2)\n"
+                        "GO\n"));
+    std::unique_ptr<tsql::Session> db;
+    TDB_CHECK(db = tsql::Session::open(dir.filePath("t.db").toStdString()));
+    try {
+        ticketdb::buildTicketingDatabase(*db, dir.path().toStdString(), false);
+        QFAIL("the build did not fail");
+    } catch (const ticketdb::ScriptError& e) {
+        QCOMPARE(QString::fromStdString(e.script), QStringLiteral("02-second.sql"));
+        QCOMPARE(e.line, 6);
+        QCOMPARE(e.number, 208);
+        QVERIFY2(QString(e.what()).startsWith("02-second.sql line 6: "), e.what());
+    }
+    QString rows;
+    TDB_CHECK(rows = scalar(*db, "SELECT COUNT(*) FROM dbo.b"));
+    QCOMPARE(rows, QStringLiteral("1")); // what ran before the fault stays done
+}
+
+void ScriptsTest::refusesExistingFileAndRemovesHalfBuiltOne() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string existing = dir.filePath("existing.db").toStdString();
+    TDB_CHECK(writeFile(dir.filePath("existing.db"), "not a database"));
+    QVERIFY_THROWS_EXCEPTION(ticketdb::ScriptError,
+                             ticketdb::createTicketingDatabase(existing, scriptDir(), false));
+
+    TDB_CHECK(QDir(dir.path()).mkdir("bad");
+              writeFile(dir.filePath("bad/01-bad.sql"),
+                        "CREATE TABLE dbo.a (x int)\nGO\nCREATE TABLE dbo.a (x int)\n"));
+    const QString built = dir.filePath("built.db");
+    QVERIFY_THROWS_EXCEPTION(
+        ticketdb::ScriptError,
+        ticketdb::createTicketingDatabase(built.toStdString(), dir.filePath("bad").toStdString(), false));
+    QVERIFY(!QFile::exists(built));
+    QVERIFY_THROWS_EXCEPTION(ticketdb::ScriptError,
+                             ticketdb::createTicketingDatabase(
+                                 built.toStdString(), dir.filePath("nosuchfolder").toStdString(), false));
+    QVERIFY(!QFile::exists(built));
+}
+
+void ScriptsTest::demoScriptsOnlyWhenAsked() {
+    std::vector<std::filesystem::path> schema;
+    std::vector<std::filesystem::path> all;
+    TDB_CHECK(schema = ticketdb::ticketingScripts(scriptDir(), false);
+              all = ticketdb::ticketingScripts(scriptDir(), true));
+    QStringList schemaNames;
+    for (const auto& p : schema)
+        schemaNames << QString::fromStdString(p.filename().string());
+    QCOMPARE(schemaNames, (QStringList{"01-schema.sql", "02-views.sql", "03-functions.sql", "04-host.sql"}));
+    QCOMPARE(QString::fromStdString(all.back().filename().string()), QStringLiteral("10-demo-data.sql"));
+    QCOMPARE(all.size(), schema.size() + 1);
+}
+
+void ScriptsTest::splitsAtGoLines_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<QList<int>>("lines");
+
+    QTest::newRow("no GO") << "SELECT 1\nSELECT 2\n" << QStringList{"SELECT 1\nSELECT 2\n"} << QList<int>{1};
+    QTest::newRow("GO between") << "SELECT 1\nGO\nSELECT 2\n"
+                                << QStringList{"SELECT 1\n", "SELECT 2\n"} << QList<int>{1, 3};
+    QTest::newRow("blanks and case") << "A\n  go \t\nB\r\nGo\r\nC" << QStringList{"A\n", "B\r\n", "C"}
+                                     << QList<int>{1, 3, 5};
+    QTest::newRow("GO inside a line stays") << "SELECT 'GO'\nGOTO x\n"
+                                            << QStringList{"SELECT 'GO'\nGOTO x\n"} << QList<int>{1};
+    QTest::newRow("trailing GO leaves an empty batch") << "A\nGO\n"
+                                                       << QStringList{"A\n", ""} << QList<int>{1, 3};
+}
+
+void ScriptsTest::splitsAtGoLines() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, batches);
+    QFETCH(QList<int>, lines);
+
+    const std::vector<ticketdb::ScriptBatch> split = ticketdb::splitBatches(script.toStdString());
+    QStringList texts;
+    QList<int> firstLines;
+    for (const auto& b : split) {
+        texts << QString::fromStdString(b.text);
+        firstLines << b.firstLine;
+    }
+    QCOMPARE(texts, batches);
+    QCOMPARE(firstLines, lines);
+}
+
+QTEST_GUILESS_MAIN(ScriptsTest)
+#include "tst_Scripts.moc"
