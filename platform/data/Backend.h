@@ -10,7 +10,7 @@
 // Field types as the data layer knows them.
 enum class TFieldType {
     ftUnknown,
-    ftString,   // char, varchar, text, uniqueidentifier
+    ftString,     // char, varchar, text, uniqueidentifier
     ftWideString, // nchar, nvarchar, ntext
     ftSmallint,
     ftInteger,
@@ -28,6 +28,8 @@ struct ColumnInfo {
     QString name;
     TFieldType type = TFieldType::ftUnknown;
     int scale = 0;
+    // text, ntext, image and the like: read in full, but not comparable with "=" in a WHERE.
+    bool longData = false;
 };
 
 // One result set, read in full. Values are QVariant: null QVariant for NULL; bool for bit;
@@ -50,6 +52,12 @@ public:
     virtual BatchOutcome Execute(const QString& batch) = 0;
     // A short description for messages ("embedded database /path/x.db", "ODBC DSN=...").
     virtual QString Describe() const = 0;
+    // The primary key columns of a base table as the database reports them; empty when the
+    // table has none or the backend cannot tell. Used to find an edited row again.
+    virtual std::vector<QString> KeyColumns(const QString& table) {
+        Q_UNUSED(table);
+        return {};
+    }
 };
 
 // The embedded database file run through the T-SQL engine (created when missing).

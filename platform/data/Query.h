@@ -53,7 +53,7 @@ public:
     int FieldCount() const;
     const std::vector<ColumnInfo>& Columns() const;
     TField* Fields(int index);
-    TField* FindField(const UnicodeString& name); // without regard to case; null if none
+    TField* FindField(const UnicodeString& name);   // without regard to case; null if none
     TField* FieldByName(const UnicodeString& name); // raises EDatabaseError if none
 
     // Exact whole-value match unless options say otherwise; the row found becomes current.
