@@ -22,7 +22,8 @@ std::int64_t rescale(std::int64_t value, int from, int to) {
         return value;
     if (to > from) {
         const std::int64_t f = pow10(to - from);
-        if (value > std::numeric_limits<std::int64_t>::max() / f || value < std::numeric_limits<std::int64_t>::min() / f)
+        if (value > std::numeric_limits<std::int64_t>::max() / f ||
+            value < std::numeric_limits<std::int64_t>::min() / f)
             throw errors::overflow("numeric");
         return value * f;
     }
@@ -109,12 +110,15 @@ SqlValue literalNumber(std::string_view digits, SqlType& type) {
 
 namespace {
 
-std::string typeLabel(const SqlType& t) { return t.base == BaseType::Null ? "int" : t.name(); }
+std::string typeLabel(const SqlType& t) {
+    return t.base == BaseType::Null ? "int" : t.name();
+}
 
 std::string scaledText(std::int64_t v, int scale, int shownScale) {
     const std::int64_t r = rescale(v, scale, shownScale);
     Decimal d{r, shownScale};
-    std::string s = std::to_string(r < 0 ? -static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r));
+    std::string s =
+        std::to_string(r < 0 ? -static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r));
     (void)d;
     if (shownScale > 0) {
         if (static_cast<int>(s.size()) <= shownScale)
@@ -194,7 +198,8 @@ SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to, 
         std::int64_t v = 0;
         if (!parseScaled(s, to.scale, v)) {
             if (to.base == BaseType::Money || to.base == BaseType::SmallMoney)
-                throw Error(235, "Cannot convert a char value to money. The char value has incorrect syntax.");
+                throw Error(235,
+                            "Cannot convert a char value to money. The char value has incorrect syntax.");
             throw errors::numericConversion(typeLabel(from), "numeric");
         }
         return v;
@@ -322,8 +327,9 @@ Value toPublicValue(const SqlValue& value, const SqlType& type) {
         if (const auto* i = std::get_if<std::int64_t>(&value))
             return Decimal{*i, type.scale};
         if (const auto* d = std::get_if<double>(&value))
-            return Decimal{static_cast<std::int64_t>(std::llround(*d * static_cast<double>(pow10(type.scale)))),
-                           type.scale};
+            return Decimal{
+                static_cast<std::int64_t>(std::llround(*d * static_cast<double>(pow10(type.scale)))),
+                type.scale};
         break;
     case Storage::Integer:
         if (const auto* d = std::get_if<double>(&value))

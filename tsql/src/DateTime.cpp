@@ -9,7 +9,9 @@ namespace tsql {
 
 namespace {
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && leap(y) ? 29 : days[m - 1];
@@ -124,7 +126,8 @@ bool readTime(Reader& r, DateTimeParts& p) {
 } // namespace
 
 bool validDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysInMonth(year, month);
 }
 
 std::optional<DateTimeParts> parseDateTime(std::string_view text) {
@@ -172,8 +175,8 @@ std::optional<DateTimeParts> parseDateTime(std::string_view text) {
 
 std::string formatDateTime(const DateTimeParts& p) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second, p.millisecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second, p.millisecond);
     return buf;
 }
 
@@ -191,14 +194,14 @@ std::optional<std::string> formatDateTimeStyle(const DateTimeParts& p, int style
     case 0:
     case 100: {
         const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[p.month - 1], p.day, p.year, h12, p.minute,
-                      p.hour < 12 ? "AM" : "PM");
+        std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[p.month - 1], p.day, p.year, h12,
+                      p.minute, p.hour < 12 ? "AM" : "PM");
         break;
     }
     case 20:
     case 120:
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second);
         break;
     case 21:
     case 121:
@@ -272,8 +275,8 @@ DateTimeParts currentLocalDateTime() {
     p.hour = tm.tm_hour;
     p.minute = tm.tm_min;
     p.second = tm.tm_sec;
-    p.millisecond =
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    p.millisecond = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     return p;
 }
 

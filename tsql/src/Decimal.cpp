@@ -22,6 +22,8 @@ std::string Decimal::toString() const {
     return digits;
 }
 
-double Decimal::toDouble() const { return static_cast<double>(unscaled) / std::pow(10.0, scale); }
+double Decimal::toDouble() const {
+    return static_cast<double>(unscaled) / std::pow(10.0, scale);
+}
 
 } // namespace tsql

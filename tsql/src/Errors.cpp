@@ -9,7 +9,9 @@ namespace tsql::errors {
 Error syntax(std::string_view near, int line) {
     return Error(102, "Incorrect syntax near '" + std::string(near) + "'.", 15, 1, line);
 }
-Error syntaxAtEnd(int line) { return Error(102, "Incorrect syntax near the end of the batch.", 15, 1, line); }
+Error syntaxAtEnd(int line) {
+    return Error(102, "Incorrect syntax near the end of the batch.", 15, 1, line);
+}
 Error invalidObject(std::string_view name, int line) {
     return Error(208, "Invalid object name '" + std::string(name) + "'.", 16, 1, line);
 }
@@ -23,34 +25,45 @@ Error undeclaredVariable(std::string_view name, int line) {
     return Error(137, "Must declare the scalar variable \"" + std::string(name) + "\".", 15, 2, line);
 }
 Error redeclaredVariable(std::string_view name, int line) {
-    return Error(134,
-                 "The variable name '" + std::string(name) +
-                     "' has already been declared. Variable names must be unique within a query batch or stored "
-                     "procedure.",
-                 15, 1, line);
+    return Error(
+        134,
+        "The variable name '" + std::string(name) +
+            "' has already been declared. Variable names must be unique within a query batch or stored "
+            "procedure.",
+        15, 1, line);
 }
 Error conversion(std::string_view value, std::string_view fromType, std::string_view toType) {
     return Error(245, "Conversion failed when converting the " + std::string(fromType) + " value '" +
                           std::string(value) + "' to data type " + std::string(toType) + ".");
 }
-Error dateConversion() { return Error(241, "Conversion failed when converting date and/or time from character string."); }
+Error dateConversion() {
+    return Error(241, "Conversion failed when converting date and/or time from character string.");
+}
 Error numericConversion(std::string_view fromType, std::string_view toType) {
-    return Error(8114, "Error converting data type " + std::string(fromType) + " to " + std::string(toType) + ".");
+    return Error(8114,
+                 "Error converting data type " + std::string(fromType) + " to " + std::string(toType) + ".");
 }
 Error overflow(std::string_view toType) {
-    return Error(8115, "Arithmetic overflow error converting expression to data type " + std::string(toType) + ".");
+    return Error(8115,
+                 "Arithmetic overflow error converting expression to data type " + std::string(toType) + ".");
 }
-Error divideByZero() { return Error(8134, "Divide by zero error encountered."); }
+Error divideByZero() {
+    return Error(8134, "Divide by zero error encountered.");
+}
 Error objectExists(std::string_view name, int line) {
-    return Error(2714, "There is already an object named '" + std::string(name) + "' in the database.", 16, 6, line);
+    return Error(2714, "There is already an object named '" + std::string(name) + "' in the database.", 16, 6,
+                 line);
 }
 Error unknownFunction(std::string_view name, int line) {
-    return Error(195, "'" + std::string(name) + "' is not a recognized built-in function name.", 15, 10, line);
+    return Error(195, "'" + std::string(name) + "' is not a recognized built-in function name.", 15, 10,
+                 line);
 }
 Error nestedTooDeeply(int line) {
-    return Error(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
-                      "smaller queries.",
-                 15, 1, line);
+    return Error(
+        191,
+        "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+        "smaller queries.",
+        15, 1, line);
 }
 
 std::string encode(const Error& e) {
@@ -96,8 +109,8 @@ Error fromSqlite(int code, std::string_view message, int line) {
                                  "'. Cannot insert duplicate key in object 'dbo." + table + "'.",
                              14, 1, line);
             return Error(2601,
-                         "Cannot insert duplicate key row in object 'dbo." + table + "' with unique index on '" +
-                             column + "'.",
+                         "Cannot insert duplicate key row in object 'dbo." + table +
+                             "' with unique index on '" + column + "'.",
                          14, 1, line);
         }
         if (code == SQLITE_CONSTRAINT_NOTNULL) {
@@ -108,8 +121,8 @@ Error fromSqlite(int code, std::string_view message, int line) {
                          16, 2, line);
         }
         if (code == SQLITE_CONSTRAINT_CHECK)
-            return Error(547, "The statement conflicted with the CHECK constraint. " + std::string(message), 16, 0,
-                         line);
+            return Error(547, "The statement conflicted with the CHECK constraint. " + std::string(message),
+                         16, 0, line);
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return Error(1222, "Lock request time out period exceeded.", 16, 56, line);

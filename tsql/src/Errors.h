@@ -8,21 +8,21 @@
 
 namespace tsql::errors {
 
-Error syntax(std::string_view near, int line);                  // 102
-Error syntaxAtEnd(int line);                                    // 102 at the end of the batch
-Error invalidObject(std::string_view name, int line = 1);       // 208
-Error invalidColumn(std::string_view name, int line = 1);       // 207
-Error ambiguousColumn(std::string_view name, int line = 1);     // 209
-Error undeclaredVariable(std::string_view name, int line = 1);  // 137
-Error redeclaredVariable(std::string_view name, int line = 1);  // 134
+Error syntax(std::string_view near, int line);                 // 102
+Error syntaxAtEnd(int line);                                   // 102 at the end of the batch
+Error invalidObject(std::string_view name, int line = 1);      // 208
+Error invalidColumn(std::string_view name, int line = 1);      // 207
+Error ambiguousColumn(std::string_view name, int line = 1);    // 209
+Error undeclaredVariable(std::string_view name, int line = 1); // 137
+Error redeclaredVariable(std::string_view name, int line = 1); // 134
 Error conversion(std::string_view value, std::string_view fromType, std::string_view toType); // 245
-Error dateConversion();                                         // 241
-Error numericConversion(std::string_view fromType, std::string_view toType); // 8114
-Error overflow(std::string_view toType);                        // 8115
-Error divideByZero();                                           // 8134
-Error objectExists(std::string_view name, int line = 1);        // 2714
-Error unknownFunction(std::string_view name, int line = 1);     // 195
-Error nestedTooDeeply(int line = 1);                            // 191
+Error dateConversion();                                                                       // 241
+Error numericConversion(std::string_view fromType, std::string_view toType);                  // 8114
+Error overflow(std::string_view toType);                                                      // 8115
+Error divideByZero();                                                                         // 8134
+Error objectExists(std::string_view name, int line = 1);                                      // 2714
+Error unknownFunction(std::string_view name, int line = 1);                                   // 195
+Error nestedTooDeeply(int line = 1);                                                          // 191
 
 // Errors raised inside SQLite callbacks travel as "tsql:<number>:<message>" texts.
 std::string encode(const Error& e);

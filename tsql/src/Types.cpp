@@ -58,13 +58,19 @@ bool SqlType::isString() const {
     }
 }
 
-bool SqlType::isInteger() const { return storage() == Storage::Integer; }
-bool SqlType::isScaled() const { return storage() == Storage::Scaled; }
+bool SqlType::isInteger() const {
+    return storage() == Storage::Integer;
+}
+bool SqlType::isScaled() const {
+    return storage() == Storage::Scaled;
+}
 bool SqlType::isNumeric() const {
     const Storage s = storage();
     return s == Storage::Integer || s == Storage::Scaled || s == Storage::Real;
 }
-bool SqlType::isDateTime() const { return storage() == Storage::DateTime || storage() == Storage::Date; }
+bool SqlType::isDateTime() const {
+    return storage() == Storage::DateTime || storage() == Storage::Date;
+}
 
 int SqlType::precedence() const {
     switch (base) {

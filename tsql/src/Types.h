@@ -53,7 +53,7 @@ struct SqlType {
     bool isScaled() const;  // money, smallmoney, decimal
     bool isNumeric() const; // integer, scaled, real, float
     bool isDateTime() const;
-    int precedence() const; // higher wins when two types meet
+    int precedence() const;       // higher wins when two types meet
     std::string name() const;     // base name in lower case, "sql_variant" when unknown
     std::string declText() const; // full name as written in a column definition
 

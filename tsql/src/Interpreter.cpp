@@ -1,0 +1,770 @@
+#include "Interpreter.h"
+
+#include "Convert.h"
+#include "Errors.h"
+#include "Lexer.h"
+#include "Text.h"
+
+namespace tsql {
+
+namespace {
+
+constexpr std::size_t kMaxCachedBatches = 512;
+constexpr std::size_t kMaxPreparedStatements = 1024;
+constexpr std::uint64_t kMaxStatementsPerBatch = 50'000'000;
+constexpr int kMaxFunctionNesting = 32;
+
+std::string q(std::string_view name) {
+    return quoteIdentifier(name);
+}
+
+// The batch's shape: its tokens with literals replaced by their kind, so batches that differ
+// only in values share one parse and one translation.
+std::string shapeKey(const std::vector<Token>& tokens) {
+    std::string key;
+    int line = 1;
+    for (const Token& t : tokens) {
+        while (line < t.line) {
+            key += '\n';
+            ++line;
+        }
+        switch (t.kind) {
+        case TokenKind::Number:
+            if (t.text.find_first_of(".eE") != std::string_view::npos) {
+                key += "#.";
+                key += std::to_string(t.text.size() - t.text.find('.'));
+                if (t.text.find_first_of("eE") != std::string_view::npos)
+                    key += 'e';
+            } else if (t.text.size() <= 9) {
+                key += "#i";
+            } else {
+                key += '#';
+                key += t.text;
+            }
+            break;
+        case TokenKind::String:
+            key += '\'';
+            break;
+        case TokenKind::NString:
+            key += "N'";
+            break;
+        case TokenKind::QuotedIdentifier:
+            key += '[';
+            key += t.text;
+            key += ']';
+            break;
+        default:
+            key += t.text;
+        }
+        key += ' ';
+    }
+    return key;
+}
+
+void collectVariables(const std::vector<StatementPtr>& statements, std::map<std::string, SqlType>& out) {
+    for (const auto& s : statements) {
+        for (const auto& v : s->variables)
+            out[v.name] = v.type;
+        collectVariables(s->body, out);
+    }
+}
+
+SqlValue columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+        return std::vector<unsigned char>(p, p + sqlite3_column_bytes(stmt, i));
+    }
+    default:
+        return std::monostate{};
+    }
+}
+
+Value publicValue(sqlite3_stmt* stmt, int i, const SqlType& type) {
+    const int kind = sqlite3_column_type(stmt, i);
+    if (kind == SQLITE_NULL)
+        return std::monostate{};
+    switch (type.storage()) {
+    case Storage::Integer:
+        if (kind == SQLITE_INTEGER)
+            return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+        break;
+    case Storage::Scaled:
+        if (kind == SQLITE_INTEGER)
+            return Decimal{sqlite3_column_int64(stmt, i), type.scale};
+        break;
+    case Storage::Real:
+        return sqlite3_column_double(stmt, i);
+    case Storage::Text:
+    case Storage::DateTime:
+    case Storage::Date:
+        if (kind == SQLITE_TEXT) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+        }
+        break;
+    default:
+        break;
+    }
+    return toPublicValue(columnValue(stmt, i), type);
+}
+
+void bindParameter(sqlite3_stmt* stmt, int index, const SqlValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        sqlite3_bind_int64(stmt, index, *i);
+    else if (const auto* d = std::get_if<double>(&v))
+        sqlite3_bind_double(stmt, index, *d);
+    else if (const auto* s = std::get_if<std::string>(&v))
+        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else if (const auto* b = std::get_if<std::vector<unsigned char>>(&v))
+        sqlite3_bind_blob(stmt, index, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(stmt, index);
+}
+
+bool sameStorage(const SqlType& a, const SqlType& b) {
+    return a.storage() == b.storage() && (a.storage() != Storage::Scaled || a.scale == b.scale) &&
+           !(b.base == BaseType::Bit && a.base != BaseType::Bit) && !(b.isString() && b.length > 0);
+}
+
+} // namespace
+
+Interpreter::Interpreter(const std::string& path) : catalog_(nullptr) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK)
+        throw Error(4060,
+                    "Cannot open database \"" + path + "\": " + (raw ? sqlite3_errmsg(raw) : "out of memory"),
+                    11, 1, 1);
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 10000);
+    catalog_ = Catalog(raw);
+    runner_ = [this](const std::string& name, const std::vector<SqlValue>& args) {
+        return runFunction(name, args);
+    };
+    registerSqlFunctions(raw, &runner_);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+}
+
+Interpreter::~Interpreter() {
+    if (tranCount_ > 0)
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    statements_.clear();
+    batches_.clear();
+    functionBodies_.clear();
+}
+
+std::unique_ptr<Session> Session::open(const std::string& path) {
+    return std::make_unique<Interpreter>(path);
+}
+
+void Interpreter::exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db_.get());
+        sqlite3_free(message);
+        throw errors::fromSqlite(sqlite3_extended_errcode(db_.get()), text, 1);
+    }
+}
+
+void Interpreter::schemaChanged() {
+    catalog_.invalidate();
+    ++generation_;
+    functionBodies_.clear();
+}
+
+void Interpreter::checkForeignSchemaChange() {
+    StatementPtrSqlite temporary;
+    sqlite3_stmt* stmt = prepared("PRAGMA schema_version", temporary);
+    StatementReset reset(stmt);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const std::int64_t version = sqlite3_column_int64(stmt, 0);
+        if (version != schemaVersion_) {
+            if (schemaVersion_ >= 0)
+                schemaChanged();
+            schemaVersion_ = version;
+        }
+    }
+}
+
+sqlite3_stmt* Interpreter::prepared(const std::string& sql, StatementPtrSqlite& temporary) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end() && !sqlite3_stmt_busy(it->second.get()))
+        return it->second.get();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &raw, nullptr) != SQLITE_OK) {
+        const Error e = errors::fromSqlite(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()), 1);
+        sqlite3_finalize(raw);
+        throw e;
+    }
+    if (it != statements_.end()) {
+        temporary.reset(raw); // the cached one is running (a function called from its own statement)
+        return raw;
+    }
+    return statements_.emplace(sql, StatementPtrSqlite(raw)).first->second.get();
+}
+
+SqlValue Interpreter::bindValue(const BindSource& b, const Context& ctx) const {
+    SqlValue v;
+    switch (b.kind) {
+    case BindSource::Kind::Slot:
+        if (!ctx.literals || b.slot < 0 || b.slot >= static_cast<int>(ctx.literals->size()))
+            throw Error(50000, "Internal error: literal " + std::to_string(b.slot) + " is missing.");
+        v = (*ctx.literals)[static_cast<std::size_t>(b.slot)];
+        break;
+    case BindSource::Kind::Constant:
+        v = b.constant;
+        break;
+    case BindSource::Kind::Variable:
+        if (b.variable == "@@rowcount")
+            v = rowCount_;
+        else if (b.variable == "@@trancount")
+            v = static_cast<std::int64_t>(tranCount_);
+        else if (b.variable == "@@error" || b.variable == "@@fetch_status")
+            v = std::int64_t{0};
+        else if (b.variable == "@@nestlevel")
+            v = static_cast<std::int64_t>(functionDepth_);
+        else if (b.variable == "@@identity")
+            v = static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_.get()));
+        else if (b.variable == "@@version")
+            v = std::string("Transact-SQL engine on SQLite ") + sqlite3_libversion();
+        else if (b.variable.starts_with("@@"))
+            v = std::string();
+        else if (auto it = ctx.variables.find(b.variable); it != ctx.variables.end())
+            v = it->second.value;
+        break;
+    }
+    if (!sameStorage(b.from, b.to) || b.style >= 0)
+        v = convertValue(v, b.from, b.to, b.style);
+    return v;
+}
+
+std::int64_t Interpreter::step(const SqlStep& s, Context& ctx,
+                               const std::function<void(sqlite3_stmt*)>& onRow) {
+    StatementPtrSqlite temporary;
+    sqlite3_stmt* stmt = prepared(s.sql, temporary);
+    StatementReset reset(stmt);
+    for (std::size_t i = 0; i < s.binds.size(); ++i)
+        bindParameter(stmt, static_cast<int>(i + 1), bindValue(s.binds[i], ctx));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            if (onRow)
+                onRow(stmt);
+            continue;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        // The error text of a failed step is the statement's own (sqlite3_errmsg after v2 step).
+        throw errors::fromSqlite(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()), 1);
+    }
+    return sqlite3_changes64(db_.get());
+}
+
+Translator Interpreter::translator(Context& ctx) {
+    Translator t(catalog_, ctx.compiled->variableTypes);
+    if (ctx.compiled->definition)
+        t.useDefinition(ctx.compiled->definition);
+    return t;
+}
+
+Interpreter::Plan& Interpreter::plan(const void* key, Context& ctx,
+                                     const std::function<void(Translator&, Plan&)>& make) {
+    Plan& p = ctx.compiled->plans[key];
+    if (p.generation != generation_) {
+        Plan fresh;
+        Translator t = translator(ctx);
+        make(t, fresh);
+        fresh.generation = generation_;
+        p = std::move(fresh);
+    }
+    return p;
+}
+
+SqlValue Interpreter::evaluate(const Expr& e, const SqlType& type, Context& ctx) {
+    Plan& p = plan(&e, ctx, [&](Translator& t, Plan& out) {
+        TranslatedQuery query = t.scalar(e, &type);
+        out.steps.push_back({std::move(query.sql), t.takeBinds()});
+    });
+    SqlValue value;
+    step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) { value = columnValue(stmt, 0); });
+    return value;
+}
+
+bool Interpreter::test(const Expr& e, Context& ctx) {
+    Plan& p = plan(&e, ctx, [&](Translator& t, Plan& out) {
+        TranslatedQuery query = t.condition(e);
+        out.steps.push_back({std::move(query.sql), t.takeBinds()});
+    });
+    bool result = false;
+    step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) { result = sqlite3_column_int(stmt, 0) != 0; });
+    return result;
+}
+
+void Interpreter::runSelect(const Statement& s, Context& ctx) {
+    const Select& select = *s.select;
+    const bool assigns = !select.items.empty() && !select.items[0].assignVariable.empty();
+    if (!select.into.empty()) {
+        Plan& p = plan(&s, ctx, [&](Translator& t, Plan& out) {
+            TranslatedQuery query = t.select(select);
+            out.columns = std::move(query.columns);
+            out.target = select.into;
+            out.steps.push_back({"INSERT INTO " + q(select.into) + " " + query.sql, t.takeBinds()});
+        });
+        if (catalog_.table(p.target) || catalog_.objectExists(p.target))
+            throw errors::objectExists(p.target, s.line);
+        const std::string create = Translator::createTableSql(p.target, p.columns);
+        exec("SAVEPOINT tsql_statement");
+        try {
+            exec(create);
+            const std::int64_t rows = step(p.steps[0], ctx);
+            exec("RELEASE tsql_statement");
+            ctx.result->rowsAffected = rows;
+            rowCount_ = rows;
+        } catch (...) {
+            sqlite3_exec(db_.get(), "ROLLBACK TO tsql_statement; RELEASE tsql_statement", nullptr, nullptr,
+                         nullptr);
+            schemaChanged();
+            throw;
+        }
+        schemaChanged();
+        return;
+    }
+    if (assigns) {
+        Plan& p = plan(&s, ctx, [&](Translator& t, Plan& out) {
+            std::vector<SqlType> types;
+            for (const SelectItem& item : select.items) {
+                if (item.assignVariable.empty())
+                    throw Error(
+                        141,
+                        "A SELECT statement that assigns a value to a variable must not be combined with "
+                        "data-retrieval operations.",
+                        15, 1, s.line);
+                types.push_back(ctx.compiled->variableTypes.at(item.assignVariable));
+            }
+            TranslatedQuery query = t.select(select, &types);
+            out.columns = std::move(query.columns);
+            out.steps.push_back({std::move(query.sql), t.takeBinds()});
+        });
+        std::int64_t rows = 0;
+        step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) {
+            ++rows;
+            for (std::size_t i = 0; i < select.items.size(); ++i)
+                ctx.variables[select.items[i].assignVariable].value = columnValue(stmt, static_cast<int>(i));
+        });
+        rowCount_ = rows;
+        return;
+    }
+    Plan& p = plan(&s, ctx, [&](Translator& t, Plan& out) {
+        TranslatedQuery query = t.select(select);
+        out.columns = std::move(query.columns);
+        out.steps.push_back({std::move(query.sql), t.takeBinds()});
+    });
+    ResultSet rs;
+    for (const OutputColumn& c : p.columns)
+        rs.columns.push_back(Column{c.name, c.type.name(), c.type.precision, c.type.scale});
+    const int count = static_cast<int>(p.columns.size());
+    step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) {
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            row.push_back(publicValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+        rs.rows.push_back(std::move(row));
+    });
+    rowCount_ = static_cast<std::int64_t>(rs.rows.size());
+    ctx.result->resultSets.push_back(std::move(rs));
+}
+
+void Interpreter::runDml(const Statement& s, Context& ctx) {
+    Plan& p = plan(&s, ctx, [&](Translator& t, Plan& out) {
+        switch (s.kind) {
+        case Statement::Kind::Insert:
+            out.steps = t.insert(s);
+            break;
+        case Statement::Kind::Update:
+            out.steps = t.update(s);
+            break;
+        default:
+            out.steps = t.remove(s);
+            break;
+        }
+    });
+    std::int64_t rows = 0;
+    for (const SqlStep& one : p.steps)
+        rows = step(one, ctx);
+    ctx.result->rowsAffected = rows;
+    rowCount_ = rows;
+}
+
+void Interpreter::runDdl(const Statement& s, Context& ctx) {
+    const std::string name = s.target ? s.target->name : s.name;
+    switch (s.kind) {
+    case Statement::Kind::CreateTable: {
+        if (catalog_.table(name) || catalog_.objectExists(name))
+            throw errors::objectExists(name, s.line);
+        Translator t = translator(ctx);
+        t.setLiteralValues(ctx.literals, ctx.literalTypes);
+        const std::vector<SqlStep> steps = t.createTable(s);
+        exec("SAVEPOINT tsql_statement");
+        try {
+            for (const SqlStep& one : steps)
+                exec(one.sql);
+            exec("RELEASE tsql_statement");
+        } catch (...) {
+            sqlite3_exec(db_.get(), "ROLLBACK TO tsql_statement; RELEASE tsql_statement", nullptr, nullptr,
+                         nullptr);
+            throw;
+        }
+        break;
+    }
+    case Statement::Kind::CreateIndex: {
+        const TableInfo* table = catalog_.table(name);
+        if (!table)
+            throw errors::invalidObject(name, s.line);
+        std::string cols;
+        for (const std::string& c : s.columns) {
+            const bool known =
+                std::any_of(table->columns.begin(), table->columns.end(),
+                            [&](const ColumnInfo& info) { return equalsNoCase(info.name, c); });
+            if (!known)
+                throw Error(1911, "Column name '" + c + "' does not exist in the target table or view.", 16,
+                            1, s.line);
+            cols += (cols.empty() ? "" : ", ") + q(c);
+        }
+        exec(std::string("CREATE ") + (s.unique ? "UNIQUE " : "") + "INDEX " +
+             (table->temporary ? "temp." : "") + q(table->name + "." + s.name) + " ON " + q(table->name) +
+             " (" + cols + ")");
+        break;
+    }
+    case Statement::Kind::CreateView:
+    case Statement::Kind::CreateFunction: {
+        const bool replace = lowerAscii(s.definition).starts_with("alter") ||
+                             lowerAscii(s.definition.substr(0, 20)).find("or alter") != std::string::npos;
+        if (catalog_.table(name) || catalog_.objectExists(name)) {
+            if (!replace)
+                throw errors::objectExists(name, s.line);
+            catalog_.remove(name);
+        }
+        if (s.kind == Statement::Kind::CreateView) {
+            // Resolve the view's names now, so a wrong view fails when it is created.
+            catalog_.store(name, "view", s.definition);
+            try {
+                const ObjectInfo* object = catalog_.object(name);
+                const std::map<std::string, SqlType> noVariables;
+                Translator check(catalog_, noVariables);
+                check.useDefinition(object);
+                check.select(*object->view);
+            } catch (...) {
+                catalog_.remove(name);
+                throw;
+            }
+        } else {
+            catalog_.store(name, "function", s.definition);
+        }
+        break;
+    }
+    case Statement::Kind::Drop: {
+        if (s.name == "table") {
+            const TableInfo* table = catalog_.table(name);
+            if (!table) {
+                if (s.ifExists)
+                    return;
+                throw Error(3701,
+                            "Cannot drop the table '" + name +
+                                "', because it does not exist or you do not have permission.",
+                            11, 5, s.line);
+            }
+            exec("DROP TABLE " + std::string(table->temporary ? "temp." : "") + q(table->name));
+        } else if (s.name == "index") {
+            const std::string table = s.target->schema;
+            std::string sql = "DROP INDEX " + std::string(s.ifExists ? "IF EXISTS " : "") +
+                              q((table.empty() ? std::string() : table + ".") + name);
+            exec(sql);
+        } else if (s.name == "view" || s.name == "function") {
+            const ObjectInfo* object = catalog_.object(name);
+            const bool matches = object && ((s.name == "view") == (object->view != nullptr));
+            if (!matches) {
+                if (s.ifExists)
+                    return;
+                throw Error(3701,
+                            "Cannot drop the " + s.name + " '" + name +
+                                "', because it does not exist or you do not have permission.",
+                            11, 5, s.line);
+            }
+            catalog_.remove(name);
+        } else {
+            throw Error(3701, "Cannot drop the procedure '" + name + "', because it does not exist.", 11, 5,
+                        s.line);
+        }
+        break;
+    }
+    case Statement::Kind::Truncate: {
+        const TableInfo* table = catalog_.table(name);
+        if (!table)
+            throw errors::invalidObject(name, s.line);
+        exec("DELETE FROM " + q(table->name));
+        schemaChanged();
+        return;
+    }
+    default:
+        break;
+    }
+    schemaChanged();
+}
+
+Interpreter::Flow Interpreter::run(const Statement& s, Context& ctx) {
+    if (++ctx.statementsRun > kMaxStatementsPerBatch)
+        throw Error(50000,
+                    "The batch ran more than " + std::to_string(kMaxStatementsPerBatch) + " statements.", 16,
+                    1, s.line);
+    switch (s.kind) {
+    case Statement::Kind::If: {
+        bool yes = false;
+        try {
+            yes = test(*s.condition, ctx);
+        } catch (Error& e) {
+            e.line = s.line;
+            throw;
+        }
+        if (yes)
+            return run(*s.body[0], ctx);
+        if (s.body.size() > 1)
+            return run(*s.body[1], ctx);
+        return Flow::Normal;
+    }
+    case Statement::Kind::While: {
+        for (;;) {
+            bool yes = false;
+            try {
+                yes = test(*s.condition, ctx);
+            } catch (Error& e) {
+                e.line = s.line;
+                throw;
+            }
+            if (!yes)
+                return Flow::Normal;
+            const Flow f = run(*s.body[0], ctx);
+            if (f == Flow::Break)
+                return Flow::Normal;
+            if (f == Flow::Return)
+                return f;
+        }
+    }
+    case Statement::Kind::Block:
+        for (const auto& inner : s.body) {
+            const Flow f = run(*inner, ctx);
+            if (f != Flow::Normal)
+                return f;
+        }
+        return Flow::Normal;
+    case Statement::Kind::Break:
+        return Flow::Break;
+    case Statement::Kind::Continue:
+        return Flow::Continue;
+    default:
+        break;
+    }
+    try {
+        return runStatement(s, ctx);
+    } catch (Error& e) {
+        e.line = s.line;
+        throw;
+    }
+}
+
+Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
+    switch (s.kind) {
+    case Statement::Kind::Select:
+        runSelect(s, ctx);
+        return Flow::Normal;
+    case Statement::Kind::Insert:
+    case Statement::Kind::Update:
+    case Statement::Kind::Delete:
+        runDml(s, ctx);
+        return Flow::Normal;
+    case Statement::Kind::Declare:
+        for (const auto& v : s.variables) {
+            Variable& var = ctx.variables[v.name];
+            var.type = v.type;
+            var.value = v.init ? evaluate(*v.init, v.type, ctx) : SqlValue{};
+        }
+        return Flow::Normal;
+    case Statement::Kind::SetVariable: {
+        const auto& [name, value] = s.assignments[0];
+        const SqlType type = ctx.compiled->variableTypes.at(name);
+        ctx.variables[name].value = evaluate(*value, type, ctx);
+        rowCount_ = 1;
+        return Flow::Normal;
+    }
+    case Statement::Kind::SetOption:
+    case Statement::Kind::Empty:
+        return Flow::Normal;
+    case Statement::Kind::Print:
+        ctx.result->messages.push_back(
+            valueText(evaluate(*s.condition, SqlType::varchar(-1), ctx), SqlType::varchar(-1)));
+        return Flow::Normal;
+    case Statement::Kind::Return:
+        if (s.condition)
+            ctx.returned =
+                evaluate(*s.condition, ctx.returnType.value_or(SqlType::of(BaseType::Variant)), ctx);
+        return Flow::Return;
+    case Statement::Kind::BeginTran:
+        if (functionDepth_ > 0)
+            throw Error(443,
+                        "Invalid use of a side-effecting operator 'BEGIN TRANSACTION' within a function.", 16,
+                        1, s.line);
+        if (tranCount_ == 0)
+            exec("BEGIN IMMEDIATE");
+        ++tranCount_;
+        return Flow::Normal;
+    case Statement::Kind::Commit:
+        if (tranCount_ == 0)
+            throw Error(3902, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 16, 1,
+                        s.line);
+        if (tranCount_ == 1)
+            exec("COMMIT");
+        --tranCount_;
+        return Flow::Normal;
+    case Statement::Kind::Rollback:
+        if (tranCount_ == 0)
+            throw Error(3903, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 16,
+                        1, s.line);
+        exec("ROLLBACK");
+        tranCount_ = 0;
+        schemaChanged();
+        return Flow::Normal;
+    default:
+        if (functionDepth_ > 0)
+            throw Error(443, "Invalid use of a side-effecting operator within a function.", 16, 1, s.line);
+        runDdl(s, ctx);
+        return Flow::Normal;
+    }
+}
+
+std::shared_ptr<Interpreter::Compiled> Interpreter::compile(std::string_view text,
+                                                            const std::vector<Token>& tokens) {
+    auto compiled = std::make_shared<Compiled>();
+    compiled->parsed = parseBatch(text, tokens);
+    collectVariables(compiled->parsed.statements, compiled->variableTypes);
+    return compiled;
+}
+
+BatchResult Interpreter::execute(std::string_view batch) {
+    const std::vector<Token> tokens = lex(batch);
+    std::vector<SqlValue> literals;
+    std::vector<SqlType> literalTypes;
+    readLiterals(tokens, literals, literalTypes);
+
+    if (functionDepth_ == 0) {
+        if (batches_.size() > kMaxCachedBatches || statements_.size() > kMaxPreparedStatements) {
+            batches_.clear();
+            statements_.clear();
+        }
+        checkForeignSchemaChange();
+    }
+    std::string key = shapeKey(tokens);
+    std::shared_ptr<Compiled> compiled;
+    auto& variants = batches_[key];
+    for (const auto& candidate : variants) {
+        bool match = true;
+        for (const auto& [slot, text] : candidate->parsed.pinnedLiterals) {
+            for (const Token& t : tokens) {
+                if (t.slot == slot) {
+                    match = t.text == text;
+                    break;
+                }
+            }
+            if (!match)
+                break;
+        }
+        if (match) {
+            compiled = candidate;
+            break;
+        }
+    }
+    if (!compiled) {
+        compiled = compile(batch, tokens);
+        if (compiled->parsed.cacheable && variants.size() < 8)
+            variants.push_back(compiled);
+    }
+    BatchResult result;
+    Context ctx;
+    ctx.compiled = compiled.get();
+    ctx.literals = &literals;
+    ctx.literalTypes = &literalTypes;
+    ctx.result = &result;
+    for (const auto& s : compiled->parsed.statements) {
+        const Flow f = run(*s, ctx);
+        if (f == Flow::Return)
+            break;
+    }
+    return result;
+}
+
+void Interpreter::executeScript(std::string_view script,
+                                const std::function<void(const BatchResult&)>& onBatch) {
+    for (const ScriptBatch& b : splitScript(script)) {
+        if (trimBlanks(b.text).empty())
+            continue;
+        try {
+            const BatchResult r = execute(b.text);
+            if (onBatch)
+                onBatch(r);
+        } catch (Error& e) {
+            e.line += b.firstLine - 1;
+            throw;
+        }
+    }
+}
+
+SqlValue Interpreter::runFunction(const std::string& name, const std::vector<SqlValue>& args) {
+    const ObjectInfo* object = catalog_.object(name);
+    if (!object || !object->function || object->function->returnsTable)
+        throw errors::unknownFunction(name, 1);
+    if (functionDepth_ >= kMaxFunctionNesting)
+        throw Error(
+            217, "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    const FunctionDef& def = *object->function;
+    std::shared_ptr<Compiled>& compiled = functionBodies_[lowerAscii(name)];
+    if (!compiled || compiled->definition != object) {
+        compiled = std::make_shared<Compiled>();
+        compiled->definition = object;
+        for (const auto& p : def.params)
+            compiled->variableTypes[p.name] = p.type;
+        collectVariables(def.scalarBody, compiled->variableTypes);
+    }
+    const std::shared_ptr<Compiled> keep = compiled;
+    BatchResult ignored;
+    Context ctx;
+    ctx.compiled = keep.get();
+    ctx.literals = &object->literals;
+    ctx.literalTypes = &object->literalTypes;
+    ctx.returnType = def.returnType;
+    ctx.result = &ignored;
+    for (std::size_t i = 0; i < def.params.size() && i < args.size(); ++i)
+        ctx.variables[def.params[i].name] = Variable{def.params[i].type, args[i]};
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(functionDepth_);
+    for (const auto& s : def.scalarBody) {
+        if (run(*s, ctx) == Flow::Return)
+            break;
+    }
+    return ctx.returned.value_or(SqlValue{});
+}
+
+} // namespace tsql

@@ -1,0 +1,99 @@
+// The engine's session: runs batches statement by statement, interpreting control flow and
+// variables itself and handing queries, DML and DDL, translated, to its SQLite connection.
+#pragma once
+
+#include "Catalog.h"
+#include "Parser.h"
+#include "SqlFunctions.h"
+#include "Sqlite.h"
+#include "Translator.h"
+
+#include "tsql/Engine.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tsql {
+
+class Interpreter final : public Session {
+public:
+    explicit Interpreter(const std::string& path);
+    ~Interpreter() override;
+
+    BatchResult execute(std::string_view batch) override;
+    void executeScript(std::string_view script,
+                       const std::function<void(const BatchResult&)>& onBatch) override;
+    int transactionCount() const override { return tranCount_; }
+
+private:
+    struct Variable {
+        SqlType type;
+        SqlValue value;
+    };
+    // A translation ready to run, valid while the schema generation it was made for lasts.
+    struct Plan {
+        std::uint64_t generation = 0;
+        std::vector<SqlStep> steps;
+        std::vector<OutputColumn> columns;
+        std::string target; // SELECT ... INTO: the table to create
+    };
+    struct Compiled {
+        ParsedBatch parsed;
+        std::map<std::string, SqlType> variableTypes;
+        std::unordered_map<const void*, Plan> plans;
+        const ObjectInfo* definition = nullptr; // function body: literals come from its text
+    };
+    struct Context {
+        Compiled* compiled = nullptr;
+        const std::vector<SqlValue>* literals = nullptr;
+        const std::vector<SqlType>* literalTypes = nullptr;
+        std::optional<SqlType> returnType; // inside a scalar function
+        std::map<std::string, Variable> variables;
+        BatchResult* result = nullptr;
+        std::optional<SqlValue> returned;
+        std::uint64_t statementsRun = 0;
+    };
+    enum class Flow { Normal, Break, Continue, Return };
+
+    std::shared_ptr<Compiled> compile(std::string_view text, const std::vector<Token>& tokens);
+    Flow run(const Statement& s, Context& ctx);
+    Flow runStatement(const Statement& s, Context& ctx);
+    Plan& plan(const void* key, Context& ctx, const std::function<void(Translator&, Plan&)>& make);
+    Translator translator(Context& ctx);
+
+    void runSelect(const Statement& s, Context& ctx);
+    void runDml(const Statement& s, Context& ctx);
+    void runDdl(const Statement& s, Context& ctx);
+    SqlValue evaluate(const Expr& e, const SqlType& type, Context& ctx);
+    bool test(const Expr& e, Context& ctx);
+
+    // Runs one step; onRow gets each row's statement when given. Returns sqlite3_changes.
+    std::int64_t step(const SqlStep& step, Context& ctx,
+                      const std::function<void(sqlite3_stmt*)>& onRow = {});
+    void exec(const std::string& sql);
+    sqlite3_stmt* prepared(const std::string& sql, StatementPtrSqlite& temporary);
+    SqlValue bindValue(const BindSource& b, const Context& ctx) const;
+    void schemaChanged();
+    void checkForeignSchemaChange();
+
+    SqlValue runFunction(const std::string& name, const std::vector<SqlValue>& args);
+
+    DatabasePtr db_;
+    Catalog catalog_;
+    ScalarFunctionRunner runner_;
+    int tranCount_ = 0;
+    std::int64_t rowCount_ = 0;
+    std::uint64_t generation_ = 1;
+    int functionDepth_ = 0;
+    std::int64_t schemaVersion_ = -1;
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Compiled>>> batches_;
+    std::unordered_map<std::string, StatementPtrSqlite> statements_;
+    std::map<std::string, std::shared_ptr<Compiled>> functionBodies_;
+};
+
+} // namespace tsql

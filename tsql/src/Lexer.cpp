@@ -1,0 +1,283 @@
+#include "Lexer.h"
+
+#include "Text.h"
+#include "tsql/Engine.h"
+
+namespace tsql {
+
+namespace {
+
+bool identStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80;
+}
+bool identPart(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c == '@' || c >= 0x80;
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::vector<Token> lex(std::string_view s) {
+    std::vector<Token> tokens;
+    int line = 1;
+    int slots = 0;
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    auto countLines = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (s[k] == '\n')
+                ++line;
+    };
+    while (i < n) {
+        const char c = s[i];
+        const auto uc = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\0') {
+            ++i;
+            continue;
+        }
+        if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            while (i < n && s[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            // Block comments nest in T-SQL.
+            const int startLine = line;
+            int depth = 0;
+            std::size_t k = i;
+            while (k < n) {
+                if (s[k] == '/' && k + 1 < n && s[k + 1] == '*') {
+                    ++depth;
+                    k += 2;
+                } else if (s[k] == '*' && k + 1 < n && s[k + 1] == '/') {
+                    --depth;
+                    k += 2;
+                    if (depth == 0)
+                        break;
+                } else {
+                    if (s[k] == '\n')
+                        ++line;
+                    ++k;
+                }
+            }
+            if (depth != 0)
+                throw Error(113, "Missing end comment mark '*/'.", 15, 1, startLine);
+            i = k;
+            continue;
+        }
+        Token t;
+        t.line = line;
+        t.offset = i;
+        if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
+            const std::size_t start = i;
+            std::size_t k = i + (c == '\'' ? 1 : 2);
+            bool closed = false;
+            while (k < n) {
+                if (s[k] == '\'') {
+                    if (k + 1 < n && s[k + 1] == '\'') {
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                ++k;
+            }
+            if (!closed)
+                throw Error(105,
+                            "Unclosed quotation mark after the character string '" +
+                                std::string(utf8Prefix(s.substr(start), 40)) + "'.",
+                            15, 1, line);
+            t.kind = c == '\'' ? TokenKind::String : TokenKind::NString;
+            t.text = s.substr(start, k - start);
+            t.slot = slots++;
+            countLines(start, k);
+            i = k;
+        } else if (c == '[') {
+            std::size_t k = i + 1;
+            std::string_view name;
+            bool closed = false;
+            while (k < n) {
+                if (s[k] == ']') {
+                    if (k + 1 < n && s[k + 1] == ']') {
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++k;
+            }
+            if (!closed)
+                throw Error(105,
+                            "Unclosed quotation mark after the character string '" +
+                                std::string(utf8Prefix(s.substr(i), 40)) + "'.",
+                            15, 1, line);
+            name = s.substr(i + 1, k - i - 1);
+            t.kind = TokenKind::QuotedIdentifier;
+            t.text = name;
+            countLines(i, k);
+            i = k + 1;
+        } else if (c == '"') {
+            const std::size_t k = s.find('"', i + 1);
+            if (k == std::string_view::npos)
+                throw Error(105,
+                            "Unclosed quotation mark after the character string '" +
+                                std::string(utf8Prefix(s.substr(i), 40)) + "'.",
+                            15, 1, line);
+            t.kind = TokenKind::QuotedIdentifier;
+            t.text = s.substr(i + 1, k - i - 1);
+            countLines(i, k);
+            i = k + 1;
+        } else if (c == '@') {
+            std::size_t k = i + 1;
+            if (k < n && s[k] == '@')
+                ++k;
+            while (k < n && identPart(static_cast<unsigned char>(s[k])))
+                ++k;
+            t.kind = TokenKind::Variable;
+            t.text = s.substr(i, k - i);
+            i = k;
+        } else if (digit(c) || (c == '.' && i + 1 < n && digit(s[i + 1]))) {
+            std::size_t k = i;
+            while (k < n && digit(s[k]))
+                ++k;
+            if (k < n && s[k] == '.') {
+                ++k;
+                while (k < n && digit(s[k]))
+                    ++k;
+            }
+            if (k < n && (s[k] == 'e' || s[k] == 'E')) {
+                std::size_t e = k + 1;
+                if (e < n && (s[e] == '+' || s[e] == '-'))
+                    ++e;
+                if (e < n && digit(s[e])) {
+                    while (e < n && digit(s[e]))
+                        ++e;
+                    k = e;
+                }
+            }
+            t.kind = TokenKind::Number;
+            t.text = s.substr(i, k - i);
+            t.slot = slots++;
+            i = k;
+        } else if (identStart(uc)) {
+            std::size_t k = i + 1;
+            while (k < n && identPart(static_cast<unsigned char>(s[k])))
+                ++k;
+            t.kind = TokenKind::Identifier;
+            t.text = s.substr(i, k - i);
+            i = k;
+        } else {
+            static const std::string_view twoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>",
+                                                       "+=", "-=", "*=", "/=", "::"};
+            t.kind = TokenKind::Operator;
+            t.text = s.substr(i, 1);
+            for (const std::string_view op : twoChar) {
+                if (s.substr(i, 2) == op) {
+                    t.text = s.substr(i, 2);
+                    break;
+                }
+            }
+            i += t.text.size();
+        }
+        tokens.push_back(t);
+    }
+    Token end;
+    end.kind = TokenKind::End;
+    end.line = line;
+    end.offset = n;
+    tokens.push_back(end);
+    return tokens;
+}
+
+std::string stringValue(const Token& token) {
+    std::string_view raw = token.text;
+    raw.remove_prefix(token.kind == TokenKind::NString ? 2 : 1);
+    raw.remove_suffix(1);
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        out += raw[i];
+        if (raw[i] == '\'' && i + 1 < raw.size() && raw[i + 1] == '\'')
+            ++i;
+    }
+    return out;
+}
+
+namespace {
+
+// Whether a line holds only GO, optionally followed by blanks and a comment.
+bool isGoLine(std::string_view line) {
+    line = trimBlanks(line);
+    if (line.size() < 2 || !equalsNoCase(line.substr(0, 2), "go"))
+        return false;
+    std::string_view rest = trimBlanks(line.substr(2));
+    return rest.empty() || rest.starts_with("--");
+}
+
+} // namespace
+
+std::vector<ScriptBatch> splitScript(std::string_view script) {
+    std::vector<ScriptBatch> batches;
+    std::size_t batchStart = 0;
+    int batchLine = 1;
+    int line = 1;
+    std::size_t i = 0;
+    bool inString = false;
+    int commentDepth = 0;
+    std::size_t lineStart = 0;
+    const std::size_t n = script.size();
+    while (i <= n) {
+        if (i == n || script[i] == '\n') {
+            const std::string_view text = script.substr(lineStart, i - lineStart);
+            if (!inString && commentDepth == 0 && isGoLine(text)) {
+                batches.push_back({script.substr(batchStart, lineStart - batchStart), batchLine});
+                batchStart = i + 1 > n ? n : i + 1;
+                batchLine = line + 1;
+            }
+            if (i == n)
+                break;
+            ++line;
+            ++i;
+            lineStart = i;
+            continue;
+        }
+        const char c = script[i];
+        if (inString) {
+            if (c == '\'')
+                inString = false;
+        } else if (commentDepth > 0) {
+            if (c == '*' && i + 1 < n && script[i + 1] == '/') {
+                --commentDepth;
+                ++i;
+            } else if (c == '/' && i + 1 < n && script[i + 1] == '*') {
+                ++commentDepth;
+                ++i;
+            }
+        } else if (c == '\'') {
+            inString = true;
+        } else if (c == '-' && i + 1 < n && script[i + 1] == '-') {
+            while (i < n && script[i] != '\n')
+                ++i;
+            continue;
+        } else if (c == '/' && i + 1 < n && script[i + 1] == '*') {
+            ++commentDepth;
+            ++i;
+        }
+        ++i;
+    }
+    if (batchStart < n)
+        batches.push_back({script.substr(batchStart), batchLine});
+    return batches;
+}
+
+} // namespace tsql

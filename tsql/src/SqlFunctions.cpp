@@ -1,0 +1,666 @@
+#include "SqlFunctions.h"
+
+#include "Convert.h"
+#include "DateTime.h"
+#include "Errors.h"
+#include "Sqlite.h"
+#include "Text.h"
+#include "Translator.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace tsql {
+
+namespace {
+
+int collate(void*, int n1, const void* s1, int n2, const void* s2) {
+    return compareCollated(std::string_view(static_cast<const char*>(s1), static_cast<std::size_t>(n1)),
+                           std::string_view(static_cast<const char*>(s2), static_cast<std::size_t>(n2)));
+}
+
+void fail(sqlite3_context* ctx, const Error& e) {
+    const std::string text = errors::encode(e);
+    sqlite3_result_error(ctx, text.c_str(), static_cast<int>(text.size()));
+}
+
+std::string_view textArg(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+template <typename F> void guarded(sqlite3_context* ctx, F&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        fail(ctx, e);
+    } catch (const std::exception& e) {
+        fail(ctx, Error(50000, e.what()));
+    }
+}
+
+SqlValue fromSqlite(sqlite3_value* v) {
+    return readValue(v);
+}
+
+void castFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        SqlType from = Translator::typeFromCode(sqlite3_value_int(argv[1]), -1);
+        const SqlType to = Translator::typeFromCode(sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3]));
+        const int style = sqlite3_value_int(argv[4]);
+        SqlValue value = fromSqlite(argv[0]);
+        if (from.base == BaseType::Variant || from.base == BaseType::Null) {
+            if (std::holds_alternative<std::int64_t>(value))
+                from = SqlType::of(BaseType::BigInt);
+            else if (std::holds_alternative<double>(value))
+                from = SqlType::of(BaseType::Float);
+            else
+                from = SqlType::varchar(-1);
+        } else if (from.storage() == Storage::Scaled && std::holds_alternative<double>(value)) {
+            // A scaled value that overflowed into a double.
+            value = static_cast<std::int64_t>(std::llround(std::get<double>(value)));
+        }
+        resultValue(ctx, convertValue(value, from, to, style));
+    });
+}
+
+void rescaleFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int from = sqlite3_value_int(argv[1]);
+        const int to = sqlite3_value_int(argv[2]);
+        if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(argv[0]) * std::pow(10.0, to - from);
+            sqlite3_result_int64(ctx, static_cast<std::int64_t>(std::llround(d)));
+            return;
+        }
+        sqlite3_result_int64(ctx, rescale(sqlite3_value_int64(argv[0]), from, to));
+    });
+}
+
+void idivFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t b = sqlite3_value_int64(argv[1]);
+    if (b == 0)
+        return fail(ctx, errors::divideByZero());
+    const std::int64_t a = sqlite3_value_int64(argv[0]);
+    if (a == INT64_MIN && b == -1)
+        return fail(ctx, errors::overflow("bigint"));
+    sqlite3_result_int64(ctx, a / b);
+}
+
+void imodFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t b = sqlite3_value_int64(argv[1]);
+    if (b == 0)
+        return fail(ctx, errors::divideByZero());
+    if (b == -1)
+        return sqlite3_result_int64(ctx, 0);
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) % b);
+}
+
+void fdivFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const double b = sqlite3_value_double(argv[1]);
+    if (b == 0.0)
+        return fail(ctx, errors::divideByZero());
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / b);
+}
+
+void fmodFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const double b = sqlite3_value_double(argv[1]);
+    if (b == 0.0)
+        return fail(ctx, errors::divideByZero());
+    sqlite3_result_double(ctx, std::fmod(sqlite3_value_double(argv[0]), b));
+}
+
+// tsql_sdiv(a, scaleA, b, scaleB, scaleResult): exact division of scaled integers, rounded.
+void sdivFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int sa = sqlite3_value_int(argv[1]);
+    const int sb = sqlite3_value_int(argv[3]);
+    const int rs = sqlite3_value_int(argv[4]);
+    const __int128 b = sqlite3_value_int64(argv[2]);
+    if (b == 0)
+        return fail(ctx, errors::divideByZero());
+    // a/10^sa / (b/10^sb) * 10^rs = a * 10^(rs - sa + sb) / b
+    __int128 a = sqlite3_value_int64(argv[0]);
+    int shift = rs - sa + sb;
+    __int128 divisor = b;
+    while (shift > 0) {
+        a *= 10;
+        --shift;
+    }
+    while (shift < 0) {
+        divisor *= 10;
+        ++shift;
+    }
+    __int128 qt = a / divisor;
+    const __int128 r = a % divisor;
+    if (r != 0 && (r < 0 ? -r : r) * 2 >= (divisor < 0 ? -divisor : divisor))
+        qt += ((a < 0) != (divisor < 0)) ? -1 : 1;
+    if (qt > INT64_MAX || qt < INT64_MIN)
+        return fail(ctx, errors::overflow("numeric"));
+    sqlite3_result_int64(ctx, static_cast<std::int64_t>(qt));
+}
+
+// CHARINDEX(find, text[, start]) with the default collation's case rule.
+void charindexFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view find = textArg(argv[0]);
+    const std::string_view text = textArg(argv[1]);
+    std::size_t from = 0;
+    if (argc > 2) {
+        const std::int64_t start = sqlite3_value_int64(argv[2]);
+        if (start > 1)
+            from = utf8Offset(text, static_cast<std::size_t>(start - 1));
+    }
+    if (find.empty())
+        return sqlite3_result_int(ctx, 0);
+    for (std::size_t i = from; i + find.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        for (; k < find.size(); ++k) {
+            char a = text[i + k], b = find[k];
+            if (a >= 'A' && a <= 'Z')
+                a = static_cast<char>(a + 32);
+            if (b >= 'A' && b <= 'Z')
+                b = static_cast<char>(b + 32);
+            if (a != b)
+                break;
+        }
+        if (k == find.size())
+            return sqlite3_result_int64(ctx, static_cast<std::int64_t>(utf8Length(text.substr(0, i)) + 1));
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+void substringFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view text = textArg(argv[0]);
+    const std::int64_t start = sqlite3_value_int64(argv[1]);
+    const std::int64_t length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return fail(ctx, Error(537, "Invalid length parameter passed to the LEFT or SUBSTRING function."));
+    // Characters start..start+length-1, 1-based; positions before 1 take up part of the length.
+    const std::int64_t first = std::max<std::int64_t>(start, 1);
+    const std::int64_t last = start + length; // exclusive
+    if (last <= first)
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    const std::size_t b = utf8Offset(text, static_cast<std::size_t>(first - 1));
+    const std::size_t e =
+        utf8Offset(text, static_cast<std::size_t>(std::min<std::int64_t>(last - 1, 1LL << 40)));
+    const std::string_view part = text.substr(b, e - b);
+    sqlite3_result_text(ctx, part.data(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+}
+
+void leftFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return fail(ctx, Error(537, "Invalid length parameter passed to the left function."));
+    const std::string_view part = utf8Prefix(textArg(argv[0]), static_cast<std::size_t>(n));
+    sqlite3_result_text(ctx, part.data(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+}
+
+void rightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return fail(ctx, Error(536, "Invalid length parameter passed to the right function."));
+    const std::string_view text = textArg(argv[0]);
+    const std::size_t len = utf8Length(text);
+    const std::size_t skip = static_cast<std::size_t>(n) >= len ? 0 : len - static_cast<std::size_t>(n);
+    const std::string_view part = text.substr(utf8Offset(text, skip));
+    sqlite3_result_text(ctx, part.data(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+}
+
+void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view text = textArg(argv[0]);
+    const std::string_view find = textArg(argv[1]);
+    const std::string_view with = textArg(argv[2]);
+    if (find.empty())
+        return sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const std::string lowerText = lowerAscii(text);
+    const std::string lowerFind = lowerAscii(find);
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t at = lowerText.find(lowerFind, i);
+        if (at == std::string::npos)
+            break;
+        out.append(text.substr(i, at - i));
+        out.append(with);
+        i = at + find.size();
+    }
+    out.append(text.substr(std::min(i, text.size())));
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void replicateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view text = textArg(argv[0]);
+    const std::int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    if (static_cast<std::uint64_t>(n) * text.size() > 8000 * 4)
+        return fail(ctx, Error(8152, "String or binary data would be truncated."));
+    std::string out;
+    for (std::int64_t i = 0; i < n; ++i)
+        out.append(text);
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void reverseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view text = textArg(argv[0]);
+    std::string out;
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        out.append(text.substr(start, end - start));
+        end = start;
+    }
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+std::string partName(std::string_view p) {
+    const std::string s = lowerAscii(p);
+    if (s == "yy" || s == "yyyy" || s == "year")
+        return "year";
+    if (s == "qq" || s == "q" || s == "quarter")
+        return "quarter";
+    if (s == "mm" || s == "m" || s == "month")
+        return "month";
+    if (s == "dd" || s == "d" || s == "day" || s == "dy" || s == "y" || s == "dayofyear")
+        return "day";
+    if (s == "wk" || s == "ww" || s == "week")
+        return "week";
+    if (s == "dw" || s == "weekday")
+        return "weekday";
+    if (s == "hh" || s == "hour")
+        return "hour";
+    if (s == "mi" || s == "n" || s == "minute")
+        return "minute";
+    if (s == "ss" || s == "s" || s == "second")
+        return "second";
+    if (s == "ms" || s == "millisecond")
+        return "millisecond";
+    throw Error(155, "'" + std::string(p) + "' is not a recognized datepart option.", 15, 1);
+}
+
+DateTimeParts dateArg(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return fromMilliseconds(sqlite3_value_int64(v) * 86400000);
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return fromMilliseconds(
+            static_cast<std::int64_t>(std::llround(sqlite3_value_double(v) * 86400000.0)));
+    const auto p = parseDateTime(textArg(v));
+    if (!p)
+        throw errors::dateConversion();
+    return *p;
+}
+
+void dateaddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv))
+            return sqlite3_result_null(ctx);
+        const std::string part = partName(textArg(argv[0]));
+        const std::int64_t n = sqlite3_value_int64(argv[1]);
+        const DateTimeParts d = dateArg(argv[2]);
+        const bool dateOnly = textArg(argv[2]).size() == 10;
+        DateTimeParts r;
+        if (part == "year")
+            r = addMonths(d, n * 12);
+        else if (part == "quarter")
+            r = addMonths(d, n * 3);
+        else if (part == "month")
+            r = addMonths(d, n);
+        else {
+            std::int64_t unit = 1;
+            if (part == "day" || part == "weekday")
+                unit = 86400000;
+            else if (part == "week")
+                unit = 7 * 86400000LL;
+            else if (part == "hour")
+                unit = 3600000;
+            else if (part == "minute")
+                unit = 60000;
+            else if (part == "second")
+                unit = 1000;
+            r = fromMilliseconds(toMilliseconds(d) + n * unit);
+        }
+        if (!validDate(r.year, r.month, r.day))
+            throw Error(517, "Adding a value to a 'datetime' column caused an overflow.");
+        const std::string text = dateOnly ? formatDate(r) : formatDateTime(r);
+        sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    });
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+void datediffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv))
+            return sqlite3_result_null(ctx);
+        const std::string part = partName(textArg(argv[0]));
+        const DateTimeParts a = dateArg(argv[1]);
+        const DateTimeParts b = dateArg(argv[2]);
+        std::int64_t r = 0;
+        const std::int64_t ma = toMilliseconds(a), mb = toMilliseconds(b);
+        // DATEDIFF counts boundaries crossed.
+        if (part == "year")
+            r = b.year - a.year;
+        else if (part == "quarter")
+            r = (b.year * 4 + (b.month - 1) / 3) - (a.year * 4 + (a.month - 1) / 3);
+        else if (part == "month")
+            r = (b.year * 12 + b.month) - (a.year * 12 + a.month);
+        else if (part == "day" || part == "weekday")
+            r = floorDiv(mb, 86400000) - floorDiv(ma, 86400000);
+        else if (part == "week")
+            r = floorDiv(floorDiv(mb, 86400000) + 1, 7) - floorDiv(floorDiv(ma, 86400000) + 1, 7);
+        else if (part == "hour")
+            r = floorDiv(mb, 3600000) - floorDiv(ma, 3600000);
+        else if (part == "minute")
+            r = floorDiv(mb, 60000) - floorDiv(ma, 60000);
+        else if (part == "second")
+            r = floorDiv(mb, 1000) - floorDiv(ma, 1000);
+        else
+            r = mb - ma;
+        sqlite3_result_int64(ctx, r);
+    });
+}
+
+void datepartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv))
+            return sqlite3_result_null(ctx);
+        const std::string part = partName(textArg(argv[0]));
+        const DateTimeParts d = dateArg(argv[1]);
+        std::int64_t r = 0;
+        if (part == "year")
+            r = d.year;
+        else if (part == "quarter")
+            r = (d.month - 1) / 3 + 1;
+        else if (part == "month")
+            r = d.month;
+        else if (part == "day")
+            r = d.day;
+        else if (part == "weekday")
+            r = (floorDiv(toMilliseconds(d), 86400000) + 1) % 7 + 1; // 1900-01-01 was a Monday; Sunday = 1
+        else if (part == "hour")
+            r = d.hour;
+        else if (part == "minute")
+            r = d.minute;
+        else if (part == "second")
+            r = d.second;
+        else if (part == "millisecond")
+            r = d.millisecond;
+        else
+            r = floorDiv(toMilliseconds(d) - toMilliseconds(DateTimeParts{d.year, 1, 1}), 7 * 86400000LL) + 1;
+        sqlite3_result_int64(ctx, r);
+    });
+}
+
+void getdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    const std::string text = formatDateTime(currentLocalDateTime());
+    sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void getutcdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    const auto now = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::int64_t epoch1970 = toMilliseconds(DateTimeParts{1970, 1, 1});
+    const std::string text = formatDateTime(fromMilliseconds(epoch1970 + ms));
+    sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void newidFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    unsigned char b[16];
+    sqlite3_randomness(16, b);
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    char out[37];
+    std::snprintf(out, sizeof out, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    sqlite3_result_text(ctx, out, 36, SQLITE_TRANSIENT);
+}
+
+// OBJECT_ID('name'), OBJECT_ID('dbo.name'), OBJECT_ID('tempdb..#name'): an id when the object exists.
+void objectIdFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    std::string name(textArg(argv[0]));
+    // The last dotted part, brackets removed.
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name = name.substr(dot + 1);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const bool temp = name.starts_with("#");
+    const char* sql =
+        temp ? "SELECT rowid FROM sqlite_temp_master WHERE type IN ('table', 'view') AND name = ?1 "
+               "COLLATE NOCASE"
+             : "SELECT rowid FROM sqlite_master WHERE type IN ('table', 'view', 'index') AND name = ?1 "
+               "COLLATE NOCASE AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    StatementPtrSqlite stmt(raw);
+    sqlite3_bind_text(raw, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(raw) == SQLITE_ROW) {
+        const std::int64_t id = sqlite3_column_int64(raw, 0);
+        return sqlite3_result_int64(ctx, temp ? -1000 - id : 1000 + id);
+    }
+    if (temp)
+        return sqlite3_result_null(ctx);
+    sqlite3_stmt* rawObject = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT rowid FROM __tsql_objects WHERE name = ?1 AND EXISTS (SELECT 1 FROM sqlite_master "
+            "WHERE name = '__tsql_objects')",
+            -1, &rawObject, nullptr) != SQLITE_OK)
+        return sqlite3_result_null(ctx);
+    StatementPtrSqlite objectStmt(rawObject);
+    sqlite3_bind_text(rawObject, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(rawObject) == SQLITE_ROW)
+        return sqlite3_result_int64(ctx, 500000000 + sqlite3_column_int64(rawObject, 0));
+    sqlite3_result_null(ctx);
+}
+
+void isnumericFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_int(ctx, 0);
+    std::int64_t v = 0;
+    const std::string t(trimBlanks(textArg(argv[0])));
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    sqlite3_result_int(ctx, !t.empty() && (parseScaled(t, 4, v) || end == t.c_str() + t.size()) ? 1 : 0);
+}
+
+void isdateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, parseDateTime(textArg(argv[0])) ? 1 : 0);
+}
+
+// tsql_round(value, typeCode, digits, mode): mode 0 rounds, non-zero truncates, -1 floor, -2 ceiling.
+void roundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv))
+            return sqlite3_result_null(ctx);
+        const SqlType type = Translator::typeFromCode(sqlite3_value_int(argv[1]), 0);
+        const int digits = sqlite3_value_int(argv[2]);
+        const int mode = sqlite3_value_int(argv[3]);
+        if (type.storage() == Storage::Real) {
+            const double v = sqlite3_value_double(argv[0]);
+            const double f = std::pow(10.0, digits);
+            double r = mode == -1   ? std::floor(v)
+                       : mode == -2 ? std::ceil(v)
+                       : mode != 0  ? std::trunc(v * f) / f
+                                    : std::round(v * f) / f;
+            return sqlite3_result_double(ctx, r);
+        }
+        const int scale = type.storage() == Storage::Scaled ? type.scale : 0;
+        const std::int64_t v = sqlite3_value_int64(argv[0]);
+        const int drop = mode < 0 ? scale : scale - digits;
+        if (drop <= 0)
+            return sqlite3_result_int64(ctx, v);
+        if (drop > 18)
+            return sqlite3_result_int64(ctx, 0);
+        const std::int64_t f = pow10(drop);
+        std::int64_t r = 0;
+        if (mode == -1)
+            r = floorDiv(v, f) * f;
+        else if (mode == -2)
+            r = -floorDiv(-v, f) * f;
+        else if (mode != 0)
+            r = v / f * f;
+        else
+            r = rescale(v, drop, 0) * f;
+        sqlite3_result_int64(ctx, r);
+    });
+}
+
+void mathFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const std::string_view name = textArg(argv[0]);
+    const double a = sqlite3_value_double(argv[1]);
+    double r = 0;
+    if (name == "power")
+        r = std::pow(a, sqlite3_value_double(argv[2]));
+    else if (name == "sqrt")
+        r = std::sqrt(a);
+    else if (name == "exp")
+        r = std::exp(a);
+    else if (name == "log")
+        r = std::log(a);
+    else
+        r = std::log10(a);
+    if (!std::isfinite(r))
+        return fail(ctx, Error(3623, "An invalid floating point operation occurred."));
+    sqlite3_result_double(ctx, r);
+}
+
+void udfFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* runner = static_cast<ScalarFunctionRunner*>(sqlite3_user_data(ctx));
+    guarded(ctx, [&] {
+        const std::string name(textArg(argv[0]));
+        std::vector<SqlValue> args;
+        for (int i = 1; i < argc; ++i)
+            args.push_back(readValue(argv[i]));
+        resultValue(ctx, (*runner)(name, args));
+    });
+}
+
+void add(sqlite3* db, const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**),
+         bool deterministic = true, void* data = nullptr) {
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, name, args, flags, data, fn, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+SqlValue readValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+        return std::string(textArg(v));
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+        return std::vector<unsigned char>(p, p + sqlite3_value_bytes(v));
+    }
+    default:
+        return std::monostate{};
+    }
+}
+
+void resultValue(sqlite3_context* ctx, const SqlValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        sqlite3_result_int64(ctx, *i);
+    else if (const auto* d = std::get_if<double>(&v))
+        sqlite3_result_double(ctx, *d);
+    else if (const auto* s = std::get_if<std::string>(&v))
+        sqlite3_result_text(ctx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else if (const auto* b = std::get_if<std::vector<unsigned char>>(&v))
+        sqlite3_result_blob(ctx, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void registerCollation(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, collate, nullptr);
+}
+
+void registerSqlFunctions(sqlite3* db, ScalarFunctionRunner* runner) {
+    registerCollation(db);
+    add(db, "tsql_cast", 5, castFn);
+    add(db, "tsql_rescale", 3, rescaleFn);
+    add(db, "tsql_idiv", 2, idivFn);
+    add(db, "tsql_imod", 2, imodFn);
+    add(db, "tsql_fdiv", 2, fdivFn);
+    add(db, "tsql_fmod", 2, fmodFn);
+    add(db, "tsql_sdiv", 5, sdivFn);
+    add(db, "tsql_charindex", 2, charindexFn);
+    add(db, "tsql_charindex", 3, charindexFn);
+    add(db, "tsql_substring", 3, substringFn);
+    add(db, "tsql_left", 2, leftFn);
+    add(db, "tsql_right", 2, rightFn);
+    add(db, "tsql_replace", 3, replaceFn);
+    add(db, "tsql_replicate", 2, replicateFn);
+    add(db, "tsql_reverse", 1, reverseFn);
+    add(db, "tsql_dateadd", 3, dateaddFn);
+    add(db, "tsql_datediff", 3, datediffFn);
+    add(db, "tsql_datepart", 2, datepartFn);
+    add(db, "tsql_getdate", 0, getdateFn, false);
+    add(db, "tsql_getutcdate", 0, getutcdateFn, false);
+    add(db, "tsql_newid", 0, newidFn, false);
+    add(db, "tsql_object_id", 1, objectIdFn, false);
+    add(db, "tsql_isnumeric", 1, isnumericFn);
+    add(db, "tsql_isdate", 1, isdateFn);
+    add(db, "tsql_round", 4, roundFn);
+    add(db, "tsql_math", 2, mathFn);
+    add(db, "tsql_math", 3, mathFn);
+    add(db, "tsql_udf", -1, udfFn, false, runner);
+}
+
+} // namespace tsql

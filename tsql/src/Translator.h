@@ -1,0 +1,154 @@
+// Translates statements of the syntax tree into SQLite SQL, inferring the T-SQL type of every
+// expression so that values are converted where types meet and result columns keep their types.
+// Literals and variables become numbered parameters; a BindSource says where each one's value
+// comes from at execution and which type it is converted to before binding.
+#pragma once
+
+#include "Ast.h"
+#include "Catalog.h"
+#include "Types.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tsql {
+
+struct BindSource {
+    enum class Kind { Slot, Variable, Constant };
+    Kind kind = Kind::Slot;
+    int slot = -1;
+    std::string variable;
+    SqlValue constant;
+    SqlType from;
+    SqlType to;
+    int style = -1;
+};
+
+struct OutputColumn {
+    std::string name;
+    SqlType type;
+};
+
+struct TranslatedQuery {
+    std::string sql;
+    std::vector<OutputColumn> columns;
+};
+
+// One SQLite statement with its parameters.
+struct SqlStep {
+    std::string sql;
+    std::vector<BindSource> binds;
+};
+
+class Translator {
+public:
+    Translator(Catalog& catalog, const std::map<std::string, SqlType>& variables);
+
+    // A SELECT statement (result set, assignment or INTO target handled by the caller).
+    // targetTypes, when given, converts each output column to that type (INSERT ... SELECT, assignments).
+    TranslatedQuery select(const Select& select, const std::vector<SqlType>* targetTypes = nullptr);
+    // A scalar expression evaluated on its own: "SELECT <expr>".
+    TranslatedQuery scalar(const Expr& expr, const SqlType* targetType = nullptr);
+    // A condition evaluated on its own: "SELECT CASE WHEN <cond> THEN 1 ELSE 0 END".
+    TranslatedQuery condition(const Expr& expr);
+
+    std::vector<SqlStep> insert(const Statement& s);
+    std::vector<SqlStep> update(const Statement& s);
+    std::vector<SqlStep> remove(const Statement& s);
+    // CREATE TABLE text for a statement, or for the columns of SELECT ... INTO.
+    std::vector<SqlStep> createTable(const Statement& s);
+    static std::string createTableSql(const std::string& name, const std::vector<OutputColumn>& columns);
+
+    // Translates a function body or view: its literals come from the definition's text.
+    void useDefinition(const ObjectInfo* object) { root_->object = object; }
+
+    // Literal values of the batch, needed where SQLite takes no parameters (column defaults).
+    void setLiteralValues(const std::vector<SqlValue>* values, const std::vector<SqlType>* types) {
+        literalValues_ = values;
+        literalTypes_ = types;
+    }
+
+    // Parameters of the translation made last; taken by the caller after each translation.
+    std::vector<BindSource> takeBinds();
+
+    // Type codes handed to the conversion functions registered on the connection.
+    static int typeCode(const SqlType& t);
+    static SqlType typeFromCode(int code, int length);
+
+    // Evaluation of function definitions: literal values come from the definition text.
+    struct Frame;
+
+private:
+    struct Source {
+        std::string name; // lower case: alias, or the table's name
+        std::string sqlName;
+        std::vector<OutputColumn> columns;
+        bool table = false; // a base table (has a rowid)
+        std::string tableName;
+    };
+    struct Scope {
+        std::vector<Source> sources;
+        Scope* outer = nullptr;
+        const std::vector<OutputColumn>* aliases = nullptr; // ORDER BY may name output columns
+    };
+    struct TExpr {
+        std::string sql;
+        SqlType type;
+        int bind = -1;       // the expression is exactly this parameter
+        bool isNull = false; // a bare NULL
+        bool predicate = false;
+    };
+    struct Argument {
+        const Expr* expr;
+        const Frame* frame;
+        Scope* scope;
+        SqlType type;
+    };
+
+public:
+    struct Frame {
+        const ObjectInfo* object = nullptr; // literals of a definition; nullptr: the batch's own
+        std::map<std::string, Argument> params;
+    };
+
+private:
+    TExpr expr(const Expr& e, Scope& scope);
+    TExpr exprCore(const Expr& e, Scope& scope);
+    TExpr function(const Expr& e, Scope& scope);
+    TExpr window(const Expr& e, Scope& scope);
+    TExpr column(const Expr& e, Scope& scope);
+    TExpr arithmetic(const std::string& op, TExpr a, TExpr b, int line);
+    std::string comparison(const std::string& op, TExpr a, TExpr b);
+    std::string predicate(const Expr& e, Scope& scope);
+    TExpr coerce(TExpr e, const SqlType& to, int style = -1);
+    std::string bindSql(BindSource source);
+    TExpr literal(const Expr& e);
+
+    TranslatedQuery querySpec(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes,
+                              bool withOrder);
+    TranslatedQuery selectChain(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes);
+    std::string tableRef(const TableRef& ref, Scope& scope, Scope* outer);
+    std::string orderBy(const std::vector<OrderItem>& items, Scope& scope);
+    std::string expandFunctionSource(const TableRef& ref, const ObjectInfo& object, Scope* outer,
+                                     std::vector<OutputColumn>& columns);
+    const TableInfo& requireTable(const TableRef& ref);
+    static std::string tableName(const TableRef& ref);
+
+    Catalog& catalog_;
+    const std::map<std::string, SqlType>& variables_;
+    std::vector<BindSource> binds_;
+    std::unique_ptr<Frame> root_;
+    std::vector<const Frame*> frames_;
+    const std::vector<SqlValue>* literalValues_ = nullptr;
+    const std::vector<SqlType>* literalTypes_ = nullptr;
+    std::string defaultSql(const Expr& e, const SqlType& type);
+    struct FlatSource {
+        const TableRef* ref;
+        const Expr* on;
+    };
+    static void flatten(const TableRef& ref, std::vector<FlatSource>& out, int line);
+    int depth_ = 0;
+};
+
+} // namespace tsql
