@@ -138,6 +138,14 @@ void TTxtImage::SetCaptionFont(const QFont& font) {
         FImageLabel->setFont(font);
 }
 
+void TTxtImage::SetCaptionPixelSize(int pixels) {
+    if (pixels <= 0)
+        throw Exception(toUnicodeString(QStringLiteral("Caption pixel size %1 is not positive").arg(pixels)));
+    QFont font = CaptionFont();
+    font.setPixelSize(pixels);
+    SetCaptionFont(font);
+}
+
 QColor TTxtImage::CaptionColor() const {
     return FImageLabel ? FImageLabel->FontColor() : palette().color(QPalette::WindowText);
 }

@@ -5,7 +5,7 @@
 //
 // The caption is owned by the image (which deletes it) but drawn on the image's parent, so
 // it can lie beside the picture as well as on it. A layout sets it through the image's
-// properties caption, captionFont and captionColor.
+// properties caption, captionFont, captionPixelSize and captionColor.
 #pragma once
 
 #include "ui/Image.h"
@@ -42,6 +42,8 @@ class TTxtImage : public TImage {
     Q_OBJECT
     Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QFont captionFont READ CaptionFont WRITE SetCaptionFont)
+    // A layout's fonts have point sizes only; set this after captionFont for a size in pixels.
+    Q_PROPERTY(int captionPixelSize READ CaptionPixelSize WRITE SetCaptionPixelSize)
     Q_PROPERTY(QColor captionColor READ CaptionColor WRITE SetCaptionColor)
     // 0 to 3: lpAbove, lpBelow, lpLeft, lpRight.
     Q_PROPERTY(int labelPosition READ LabelPositionNumber WRITE SetLabelPositionNumber)
@@ -80,6 +82,8 @@ public:
     void SetCaption(const QString& caption);
     QFont CaptionFont() const;
     void SetCaptionFont(const QFont& font);
+    int CaptionPixelSize() const { return CaptionFont().pixelSize(); }
+    void SetCaptionPixelSize(int pixels);
     QColor CaptionColor() const;
     void SetCaptionColor(const QColor& color);
 
