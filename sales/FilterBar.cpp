@@ -31,6 +31,16 @@ void SetAllChecked(TbsSkinCheckComboBox& list, bool checked) {
         list.SetChecked(index, checked);
 }
 
+TPopupMenu* CreateCheckListMenu(QWidget* owner, const QString& menuName, TbsSkinCheckComboBox& list,
+                                const QString& allName, const QString& noneName) {
+    auto* const menu = new TPopupMenu(owner); // owned by owner
+    menu->setObjectName(menuName);
+    new TMenuItem(menu, allName, QStringLiteral("选择所有"));  // owned by the menu
+    new TMenuItem(menu, noneName, QStringLiteral("取消全选")); // owned by the menu
+    list.SetPopupMenu(menu);
+    return menu;
+}
+
 UnicodeString CheckedNamesFilter(const TbsSkinCheckComboBox& list) {
     QString filter;
     for (int index = 0; index < list.Count(); ++index)

@@ -9,6 +9,9 @@
 class TADOQuery;
 class TbsSkinCheckComboBox;
 class TDateTimePicker;
+class TPopupMenu;
+class QString;
+class QWidget;
 
 // Opens query on ModuleConnection with statement as its one line.
 void OpenNameQuery(TADOQuery& query, const UnicodeString& statement);
@@ -18,6 +21,11 @@ void AddNames(TADOQuery& query, const UnicodeString& column, TbsSkinCheckComboBo
 
 // Checks or unchecks every item of list; an empty list is left alone.
 void SetAllChecked(TbsSkinCheckComboBox& list, bool checked);
+
+// The right-click menu of a check list, owned by owner: item allName "选择所有" and then item
+// noneName "取消全选". The caller binds the items' clicks.
+TPopupMenu* CreateCheckListMenu(QWidget* owner, const QString& menuName, TbsSkinCheckComboBox& list,
+                                const QString& allName, const QString& noneName);
 
 // The checked names in item order, each followed by ","; empty when none is checked.
 UnicodeString CheckedNamesFilter(const TbsSkinCheckComboBox& list);

@@ -1,0 +1,60 @@
+// The balancing frame: the sales of a date range listed from the working table with a mark
+// each, the marked total, and the void and restore actions on the marked tickets.
+#pragma once
+
+#include "sales/FilterBar.h"
+#include "ui/Form.h"
+
+#include <QtCore/Qt>
+
+#include <memory>
+
+namespace Ui {
+class ProccessAccount_F;
+}
+class TADOQuery;
+class TDataSource;
+class TMenuItem;
+class TPopupMenu;
+
+class TProccessAccount_F : public TFrame {
+    Q_OBJECT
+public:
+    // Builds the frame on ModuleConnection and fills the filter bar's lists; it does not search.
+    explicit TProccessAccount_F(QWidget* owner);
+    ~TProccessAccount_F() override;
+
+    // Open the filter bar's name queries.
+    void getsysusername();
+    void getpaymenttypename();
+
+    // The balancing search: rebuilds the working table and lists it.
+    void img_settlesearchClick(QObject* sender);
+    void img_settlesearchMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void img_settlesearchMouseLeave(QObject* sender);
+
+    // Check or uncheck every seller (N_N1, N_N2) or payment type (N_N3, N_N4).
+    void N_N1Click(QObject* sender);
+    void N_N2Click(QObject* sender);
+    void N_N3Click(QObject* sender);
+    void N_N4Click(QObject* sender);
+
+    // Non-visual components, owned by the frame.
+    TADOQuery* qry_process;
+    TDataSource* ds_process;
+    TADOQuery* qry_sysuser;
+    TADOQuery* qry_payment;
+    TADOQuery* qry_update;
+    TPopupMenu* pm_sysuser;
+    TPopupMenu* pm_payment;
+    TMenuItem* N_N1;
+    TMenuItem* N_N2;
+    TMenuItem* N_N3;
+    TMenuItem* N_N4;
+    TADOQuery* Qry_cal;
+    TADOQuery* Qry_OrgStored;
+
+private:
+    const std::unique_ptr<Ui::ProccessAccount_F> ui;
+    const TFilterBar filterBar;
+};

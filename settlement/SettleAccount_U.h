@@ -1,0 +1,62 @@
+// The settlement frame: a seller's sales and refunds over a date range, listed from the
+// working table, with the net income and net cash and the settle action below.
+#pragma once
+
+#include "sales/FilterBar.h"
+#include "ui/Form.h"
+
+#include <QtCore/Qt>
+
+#include <memory>
+
+namespace Ui {
+class SettleAccount_F;
+}
+class TADOQuery;
+class TDataSource;
+class TMenuItem;
+class TPopupMenu;
+
+class TSettleAccount_F : public TFrame {
+    Q_OBJECT
+public:
+    // Builds the frame on ModuleConnection and fills the filter bar's lists; it does not search.
+    explicit TSettleAccount_F(QWidget* owner);
+    ~TSettleAccount_F() override;
+
+    // Open the filter bar's name queries.
+    void getsysusername();
+    void getpaymenttypename();
+
+    // The settlement search: rebuilds the working table and lists it.
+    void img_settlesearchClick(QObject* sender);
+    void img_settlesearchMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void img_settlesearchMouseLeave(QObject* sender);
+
+    // Check or uncheck every seller (N_N1, N_N2) or payment type (N_N3, N_N4).
+    void N_N1Click(QObject* sender);
+    void N_N2Click(QObject* sender);
+    void N_N3Click(QObject* sender);
+    void N_N4Click(QObject* sender);
+
+    // Non-visual components, owned by the frame.
+    TADOQuery* qry_settle;
+    TDataSource* ds_settle;
+    TADOQuery* qry_update;
+    TADOQuery* Qry_cal;
+    TADOQuery* qry_sysuser;
+    TADOQuery* qry_payment;
+    TPopupMenu* pm_sysuser;
+    TPopupMenu* pm_payment;
+    TMenuItem* N_N1;
+    TMenuItem* N_N2;
+    TMenuItem* N_N3;
+    TMenuItem* N_N4;
+
+private:
+    // Sets lbl_money and lbl_Cash from the working table after a search.
+    void ShowTotals();
+
+    const std::unique_ptr<Ui::SettleAccount_F> ui;
+    const TFilterBar filterBar;
+};
