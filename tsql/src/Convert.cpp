@@ -190,14 +190,19 @@ SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to, 
                 return std::int64_t{0};
         }
         std::int64_t v = 0;
+        if (t.empty())
+            return std::int64_t{0}; // SQL Server reads a blank string as 0
         if (t.find('.') != std::string_view::npos || !parseScaled(t, 0, v))
             throw errors::conversion(s, typeLabel(from), typeLabel(to));
         return checkRange(v, to);
     }
     case Storage::Scaled: {
         std::int64_t v = 0;
+        const bool money = to.base == BaseType::Money || to.base == BaseType::SmallMoney;
+        if (money && trimBlanks(s).empty())
+            return std::int64_t{0};
         if (!parseScaled(s, to.scale, v)) {
-            if (to.base == BaseType::Money || to.base == BaseType::SmallMoney)
+            if (money)
                 throw Error(235,
                             "Cannot convert a char value to money. The char value has incorrect syntax.");
             throw errors::numericConversion(typeLabel(from), "numeric");

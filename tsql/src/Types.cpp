@@ -185,7 +185,7 @@ std::string SqlType::declText() const {
     case BaseType::NChar:
     case BaseType::NVarChar:
     case BaseType::VarBinary:
-        return name() + "(" + (length < 0 ? std::string("max") : std::to_string(length)) + ")";
+        return name() + "(" + (length < 0 ? std::string("-1") : std::to_string(length)) + ")";
     default:
         return name();
     }

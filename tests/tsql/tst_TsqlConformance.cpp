@@ -1,0 +1,291 @@
+// Conformance of the engine's T-SQL subset: each row is a batch run on the fixture database
+// and the result sets it must give (or the SQL Server error number it must raise).
+#include "EngineTestSupport.h"
+
+#include <QTest>
+
+class TsqlConformance : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<tsql::Session> session_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        session_ = tsqltest::openFixture(dir_);
+    }
+
+    void batch_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("expected");
+
+        // Literals, SELECT without FROM, types of expressions
+        QTest::newRow("select without from") << "select 1 as a, 'x' as b, N'票' as c, 35.5 as d, -3 e"
+                                             << "a:int,b:varchar,c:nvarchar,d:decimal,e:int\n1|x|票|35.5|-3";
+        QTest::newRow("doubled quote") << "select 'it''s' as t"
+                                       << "t:varchar\nit's";
+        QTest::newRow("plus concatenates strings")
+            << "select 'a' + 'b' as s, 1 + 2 as n, '1' + 2 as m, 'x' + NULL as z"
+            << "s:varchar,n:int,m:int,z:varchar\nab|3|3|NULL";
+        QTest::newRow("plus with a non-number text") << "select 'a' + 1"
+                                                     << "error 245";
+        QTest::newRow("integer division") << "select 7 / 2 as a, 7 % 3 as b, 7.0 / 2 as c"
+                                          << "a:int,b:int,c:decimal\n3|1|3.5";
+        QTest::newRow("divide by zero") << "select 1 / 0"
+                                        << "error 8134";
+        QTest::newRow("money arithmetic stays money")
+            << "declare @m money set @m = 35.5 select @m * 2 as a, @m - 0.25 as b, @m / 4 as c, "
+               "sum(SaleInfo_TotalPrice) "
+               "as total from tbl_saleinfo"
+            << "a:money,b:decimal,c:money,total:money\n71|35.25|8.875|437.5";
+        QTest::newRow("precedence") << "select 2 + 3 * 4 as a, (2 + 3) * 4 as b, -2 * -3 as c"
+                                    << "a:int,b:int,c:int\n14|20|6";
+
+        // Text comparison of the default collation
+        QTest::newRow("case and trailing blanks ignored")
+            << "select count(*) as n from tbl_sysuser where sysuser_name = 'MARY O''BRIEN   '"
+            << "n:int\n1";
+        QTest::newRow("text order ignores case")
+            << "select top 2 sysuser_name from tbl_sysuser where sysuser_id > 0 "
+               "and sysuser_name like 'm%' order by sysuser_name"
+            << "sysuser_name:nvarchar\nMary O'Brien";
+        QTest::newRow("in list of texts")
+            << "select sysuser_id from tbl_sysuser where sysuser_name in ('王芳', 'mary o''brien')"
+            << "sysuser_id:int\n1\n3";
+
+        // Queries
+        QTest::newRow("top distinct order desc")
+            << "select distinct top 2 PaymentType_ID from tbl_saleinfo order by PaymentType_ID desc"
+            << "PaymentType_ID:int\n3\n2";
+        QTest::newRow("order by position")
+            << "select SaleInfo_TicketNO, SaleInfo_TotalPrice from tbl_saleinfo order by 2, 1"
+            << "SaleInfo_TicketNO:varchar,SaleInfo_TotalPrice:money\nT003|30\nT002|50\nT005|"
+               "80\nT001|100\nT'4|177.5";
+        QTest::newRow("inner and left join")
+            << "select s.SaleInfo_TicketNO, u.sysuser_name, p.paymenttype_name from tbl_saleinfo s join "
+               "tbl_sysuser u on "
+               "u.sysuser_id = s.SYSUser_ID left outer join tbl_paymenttype p on p.paymenttype_id = "
+               "s.PaymentType_ID + 10 "
+               "where s.SaleInfo_TicketNO = 't001'"
+            << "SaleInfo_TicketNO:varchar,sysuser_name:nvarchar,paymenttype_name:nvarchar\nT001|王芳|NULL";
+        QTest::newRow("group by having")
+            << "select SYSUser_ID, count(*) as n, sum(SaleInfo_TotalPrice) as total from "
+               "tbl_saleinfo group by SYSUser_ID having count(*) > 1 order by SYSUser_ID"
+            << "SYSUser_ID:int,n:int,total:money\n1|2|180\n2|2|80";
+        QTest::newRow("subqueries")
+            << "select sysuser_name, (select count(*) from tbl_saleinfo s where s.SYSUser_ID = "
+               "u.sysuser_id) as n from tbl_sysuser u where exists (select 1 from tbl_saleinfo "
+               "where SYSUser_ID = u.sysuser_id and SaleInfo_CancelFlag = 1) and u.sysuser_id in "
+               "(select SYSUser_ID from tbl_saleinfo)"
+            << "sysuser_name:nvarchar,n:int\n李晓梅|2";
+        QTest::newRow("union all and union") << "select 1 as a union all select 1 union select 2 order by a"
+                                             << "a:int\n1\n2";
+        QTest::newRow("union all keeps duplicates") << "select 1 as a union all select 1"
+                                                    << "a:int\n1\n1";
+        QTest::newRow("derived table with star after columns")
+            << "select a.x, a.SaleInfo_TicketNO from (select 7 as x, * from Stat_SaleInfo_Union) a where "
+               "a.SaleInfo_TicketNO = 'T002'"
+            << "x:int,SaleInfo_TicketNO:varchar\n7|T002";
+        QTest::newRow("case searched, simple, without else")
+            << "select case when 1 = 2 then 'a' when 2 = 2 then 'b' end as s, case 3 when 3 then 10 else 20 "
+               "end as n, "
+               "case when 1 = 2 then 1 end as z"
+            << "s:varchar,n:int,z:int\nb|10|NULL";
+        QTest::newRow("row_number over order")
+            << "select SaleInfo_TicketNO, row_number() over (order by SaleInfo_SellTime desc) as r from "
+               "tbl_saleinfo "
+               "where PaymentType_ID = 1 order by r"
+            << "SaleInfo_TicketNO:varchar,r:bigint\nT003|1\nT001|2\nT005|3";
+        QTest::newRow("datetime range with literal text")
+            << "select count(*) as n from tbl_saleinfo where SaleInfo_SellTime between '2024-03-05 00:00:00' "
+               "and "
+               "'2024-03-05 23:59:59'"
+            << "n:int\n4";
+        QTest::newRow("datetime equals a date literal")
+            << "select count(*) as n from tbl_saleinfo where "
+               "SaleInfo_SellTime >= '2024-03-05' and SaleInfo_SellTime < '20240306'"
+            << "n:int\n4";
+        QTest::newRow("bad datetime literal")
+            << "select count(*) from tbl_saleinfo where SaleInfo_SellTime > 'soon'"
+            << "error 241";
+
+        // Functions
+        QTest::newRow("isnull coalesce") << "select isnull(NULL, 5) as a, coalesce(NULL, NULL, 'z') as b, "
+                                            "isnull(SaleInfo_VIPPrice, 0) as c from "
+                                            "tbl_saleinfo where SaleInfo_TicketNO = 'T001'"
+                                         << "a:int,b:varchar,c:money\n5|z|0";
+        QTest::newRow("cast convert styles")
+            << "select cast('12' as int) + 1 as a, convert(varchar(10), cast('2024-03-05 10:11:12' as "
+               "datetime), 120) as "
+               "b, convert(varchar(19), convert(datetime, '2024-03-05 10:11:12', 120), 120) as c, "
+               "convert(varchar(10), "
+               "convert(datetime, '2024-03-05'), 23) as d, cast(35.5 as money) as e, cast(1 as bit) as f"
+            << "a:int,b:varchar,c:varchar,d:varchar,e:money,f:bit\n13|2024-03-05|2024-03-05 "
+               "10:11:12|2024-03-05|35.5|1";
+        QTest::newRow("string functions") << "select len('ab  ') as a, ltrim('  x') as b, rtrim('y  ') + '|' "
+                                             "as c, upper('ab') as d, lower('CD') as e, "
+                                             "substring('abcdef', 2, 3) as f, charindex('c', 'ABCabc') as g, "
+                                             "replace('a-b-c', '-', '') as h, "
+                                             "left('中文字', 2) as i, right('abc', 2) as j"
+                                          << "a:int,b:varchar,c:varchar,d:varchar,e:varchar,f:varchar,g:int,"
+                                             "h:varchar,i:varchar,j:varchar\n2|x|y||AB|"
+                                             "cd|bcd|3|abc|中文|bc";
+        QTest::newRow("charindex whole-name filter")
+            << "select count(*) as n from tbl_sysuser where charindex(',' + sysuser_name + ',', ',' + "
+               "'王芳,Mary O''Brien,') > 0"
+            << "n:int\n2";
+        QTest::newRow("date functions")
+            << "select dateadd(day, 1, '2024-02-28') as a, dateadd(second, 1, convert(datetime, '2024-03-05 "
+               "23:59:59', "
+               "120)) as b, datediff(day, '2024-03-01', '2024-03-05 23:00') as c, datediff(month, "
+               "'2023-12-31', "
+               "'2024-01-01') as d"
+            << "a:datetime,b:datetime,c:int,d:int\n2024-02-29 00:00:00.000|2024-03-06 00:00:00.000|4|1";
+        QTest::newRow("numeric functions")
+            << "select abs(-2) as a, round(35.555, 2) as b, round(cast(35.555 as money), 1) "
+               "as c, abs(-1.5) as d"
+            << "a:int,b:decimal,c:money,d:decimal\n2|35.56|35.6|1.5";
+        QTest::newRow("newid is a fresh guid")
+            << "select len(convert(varchar(36), newid())) as a, case when newid() = "
+               "newid() then 1 else 0 end as b"
+            << "a:int,b:int\n36|0";
+        QTest::newRow("getdate is a datetime")
+            << "select case when getdate() > '2020-01-01' then 1 else 0 end as a"
+            << "a:int\n1";
+        QTest::newRow("object_id")
+            << "select case when object_id('dbo.tbl_saleinfo') is null then 0 else 1 end as t, "
+               "case when object_id('nosuch') is null then 0 else 1 end as n, case when "
+               "object_id('dbo.stat_tovrsak') is not null then 1 else 0 end as f"
+            << "t:int,n:int,f:int\n1|0|1";
+        QTest::newRow("unknown function") << "select nosuchfunction(1)"
+                                          << "error 195";
+
+        // Variables and control flow
+        QTest::newRow("declare several with initial values")
+            << "declare @a int = 2, @b varchar(10) = 'x', @c money select @a as a, @b as b, @c as c"
+            << "a:int,b:varchar,c:money\n2|x|NULL";
+        QTest::newRow("assignment select keeps value without rows")
+            << "declare @n int set @n = 5 select @n = SaleInfo_TouristSum from tbl_saleinfo where 1 = 0 "
+               "select @n as n"
+            << "n:int\n5";
+        QTest::newRow("assignment select takes the last row")
+            << "declare @t varchar(30) select @t = SaleInfo_TicketNO from tbl_saleinfo order by "
+               "SaleInfo_TicketNO "
+               "select @t as t"
+            << "t:varchar\nT005";
+        QTest::newRow("if else nested blocks") << "declare @x int set @x = 3 if @x > 2 begin if @x = 3 "
+                                                  "select 'three' as r else select 'other' as r end "
+                                                  "else select 'small' as r"
+                                               << "r:varchar\nthree";
+        QTest::newRow("if false without else") << "if 1 = 0 select 1 as a"
+                                               << "";
+        QTest::newRow("while with break")
+            << "declare @i int = 0 while 1 = 1 begin set @i = @i + 1 if @i >= 4 break end "
+               "select @i as i"
+            << "i:int\n4";
+        QTest::newRow("undeclared variable") << "select @nosuch"
+                                             << "error 137";
+        QTest::newRow("variable declared twice") << "declare @a int declare @a int"
+                                                 << "error 134";
+        QTest::newRow("rowcount")
+            << "update tbl_sysuser set sysuser_name = sysuser_name where sysuser_id < 3 select "
+               "@@rowcount as n"
+            << "n:int\n2";
+        QTest::newRow("semicolons and set nocount") << "set nocount on; select 1 as a; select 2 as b;"
+                                                    << "a:int\n1\n;\nb:int\n2";
+
+        // Errors with SQL Server's numbers
+        QTest::newRow("invalid object") << "select * from dbo.nosuch"
+                                        << "error 208";
+        QTest::newRow("invalid column") << "select nosuch from tbl_sysuser"
+                                        << "error 207";
+        QTest::newRow("ambiguous column") << "select sysuser_id from tbl_sysuser a, tbl_sysuser b"
+                                          << "error 209";
+        QTest::newRow("syntax") << "select from where"
+                                << "error 102";
+        QTest::newRow("unclosed quote") << "select 'abc"
+                                        << "error 105";
+        QTest::newRow("duplicate key") << "insert into tbl_sysuser values (1, 'again')"
+                                       << "error 2627";
+        QTest::newRow("null into not null") << "insert into tbl_sysuser (sysuser_id) values (9)"
+                                            << "error 515";
+        QTest::newRow("table exists") << "create table tbl_sysuser (a int)"
+                                      << "error 2714";
+        QTest::newRow("conversion of a column value") << "select cast(sysuser_name as int) from tbl_sysuser"
+                                                      << "error 245";
+    }
+
+    void batch() {
+        QFETCH(QString, batch);
+        QFETCH(QString, expected);
+        QCOMPARE(tsqltest::run(*session_, batch), expected);
+    }
+
+    // Statements that change data, each row run on a database of its own.
+    void changes_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("insert select and identity")
+            << "create table #t (id int identity(1,1) primary key, name nvarchar(20), made datetime default "
+               "getdate(), "
+               "amount money default 1.25) insert into #t (name) select sysuser_name from tbl_sysuser where "
+               "sysuser_id < 3 "
+               "order by sysuser_id select id, name, amount, case when made is null then 0 else 1 end as "
+               "made from #t"
+            << "id:int,name:nvarchar,amount:money,made:int\n1|王芳|1.25|1\n2|李晓梅|1.25|1";
+        QTest::newRow("identity with seed")
+            << "create table #s (n int identity(100, 10), v varchar(5)) insert into #s (v) "
+               "values ('a') insert into #s (v) values ('b') select n, v from #s"
+            << "n:int,v:varchar\n100|a\n110|b";
+        QTest::newRow("update from join") << "update s set SaleInfo_Flag = 1 from tbl_saleinfo s inner join "
+                                             "tbl_sysuser u on u.sysuser_id = "
+                                             "s.SYSUser_ID where u.sysuser_name = '李晓梅' select "
+                                             "SaleInfo_TicketNO from tbl_saleinfo where "
+                                             "SaleInfo_Flag = 1 order by 1"
+                                          << "SaleInfo_TicketNO:varchar\nT002\nT003";
+        QTest::newRow("delete with and without from")
+            << "delete from tbl_saleinfo where SaleInfo_TicketNO = 'T001' delete tbl_saleinfo where "
+               "SaleInfo_TotalPrice "
+               "> 100 select count(*) as n from tbl_saleinfo"
+            << "n:int\n3";
+        QTest::newRow("select into keeps declared types")
+            << "select SaleInfo_TicketNO, SaleInfo_TotalPrice, SaleInfo_SellTime, SaleInfo_CancelFlag, "
+               "convert(bit, 1) "
+               "as b into #x from tbl_saleinfo where SaleInfo_TicketNO = 'T002' select * from #x"
+            << "SaleInfo_TicketNO:varchar,SaleInfo_TotalPrice:money,SaleInfo_SellTime:datetime,SaleInfo_"
+               "CancelFlag:bit,"
+               "b:bit\nT002|50|2024-03-05 10:30:00.000|0|1";
+        QTest::newRow("bit accepts True and False texts")
+            << "create table #b (b bit) insert into #b values ('True') insert into #b values ('false') "
+               "select b from #b"
+            << "b:bit\n1\n0";
+        QTest::newRow("exact money over many rows")
+            << "create table #m (v money) declare @i int set @i = 0 while @i < 1000 begin insert into #m "
+               "values (0.01) "
+               "set @i = @i + 1 end select sum(v) as total, count(*) as n from #m"
+            << "total:money,n:int\n10|1000";
+        QTest::newRow("views and inline functions")
+            << "select count(*) as n from stat_saleinfo_union ; select SaleInfo_ticketno from "
+               "dbo.stat_tovrsak ('现金,', "
+               "'', '2024-03-05 00:00:00', '2024-03-05 23:59:59') order by 1"
+            << "n:int\n5\n;\nSaleInfo_ticketno:varchar\nT001\nT003";
+        QTest::newRow("drop and recreate a temp table by object_id")
+            << "select 1 as a into #w if not object_id('tempdb..#w') is null drop table #w select 2 as b "
+               "into #w select * "
+               "from #w"
+            << "b:int\n2";
+    }
+
+    void changes() {
+        QFETCH(QString, batch);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        auto session = tsqltest::openFixture(dir);
+        QCOMPARE(tsqltest::run(*session, batch), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TsqlConformance)
+#include "tst_TsqlConformance.moc"
