@@ -1,13 +1,21 @@
 #include "AccountManage_U.h"
 
 #include "ModuleEvents.h"
+#include "UserPopedom_U.h"
 #include "Var_U.h"
+#include "balancing/ProcessAccount_U.h"
+#include "core/QtText.h"
+#include "settlement/SettleAccount_U.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
+#include "widgets/PublicClass_U.h"
+
+#include "ui_AccountManage_F.h"
 
 #include <QSet>
 
 namespace {
+
 QSet<TAccountManage_F*>& liveWindows() {
     static QSet<TAccountManage_F*> windows;
     return windows;
@@ -18,17 +26,34 @@ HWND hostMainForm() {
     return DllInterface.MainApp && DllInterface.MainApp->MainForm ? DllInterface.MainApp->MainForm->Handle()
                                                                   : nullptr;
 }
+
+const char16_t* const kSettleFrameName = u"SettleAccount_F";
+const char16_t* const kProcessFrameName = u"ProccessAccount_F";
+
+void LoadFramePicture(QWidget* frame, const char* control, const char16_t* picture) {
+    LoadPngImage(frame->findChild<TImage*>(QString::fromLatin1(control)), picture);
+}
+
 } // namespace
 
-TAccountManage_F::TAccountManage_F(QWidget* owner) : TForm(owner, Screen) {
-    setObjectName(QStringLiteral("AccountManage_F"));
-    setWindowTitle(QStringLiteral("AccountManage_F"));
+TAccountManage_F::TAccountManage_F(QWidget* owner)
+    : TForm(owner, ::Screen), ui(std::make_unique<Ui::AccountManage_F>()) {
+    ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint);
-    resize(1280, 768);
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
     OnShow = Bind(this, &TAccountManage_F::FormShow);
     OnHide = Bind(this, &TAccountManage_F::FormHide);
     OnClose = Bind(this, &TAccountManage_F::FormClose);
     OnDestroy = Bind(this, &TAccountManage_F::FormDestroy);
+    ui->img_min->OnClick = Bind(this, &TAccountManage_F::img_minClick);
+    ui->img_min->OnMouseMove = Bind(this, &TAccountManage_F::img_minMouseMove);
+    ui->img_min->OnMouseLeave = Bind(this, &TAccountManage_F::img_minMouseLeave);
+    ui->img_close->OnClick = Bind(this, &TAccountManage_F::img_closeClick);
+    ui->img_close->OnMouseMove = Bind(this, &TAccountManage_F::img_closeMouseMove);
+    ui->img_close->OnMouseLeave = Bind(this, &TAccountManage_F::img_closeMouseLeave);
+    ui->img_SettleAccount->OnClick = Bind(this, &TAccountManage_F::img_SettleAccountClick);
+    ui->img_ProcessAccount->OnClick = Bind(this, &TAccountManage_F::img_ProcessAccountClick);
     liveWindows().insert(this);
 }
 
@@ -45,7 +70,14 @@ void TAccountManage_F::FreeAll() {
     }
 }
 
-void TAccountManage_F::FormShow() { AnimateWindow(this, 250, AW_CENTER); }
+void TAccountManage_F::FormShow() {
+    AnimateWindow(this, 250, AW_CENTER);
+    LoadPngImage(ui->img_1, u"bg");
+    LoadPngImage(ui->img_close, u"closeunactive");
+    LoadPngImage(ui->img_min, u"minunactive");
+    img_SettleAccountClick(nullptr);
+    SetFrameVisible(true);
+}
 
 void TAccountManage_F::FormHide() {
     PostMessage(hostMainForm(), WM_MODULE_HIDDEN, DllInterface.DllHandle, 1);
@@ -53,8 +85,84 @@ void TAccountManage_F::FormHide() {
 }
 
 void TAccountManage_F::FormClose(TCloseAction& action) {
+    FreeCurrentFrame();
     action = caFree;
     ModuleWindow = nullptr;
 }
 
 void TAccountManage_F::FormDestroy() { PostMessage(hostMainForm(), WM_MODULE_DESTROYED, DllInterface.DllHandle, 1); }
+
+void TAccountManage_F::img_minClick(QObject*) {
+    SetFrameVisible(false);
+    Hide();
+}
+
+void TAccountManage_F::img_minMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    LoadPngImage(ui->img_min, u"minactive");
+}
+
+void TAccountManage_F::img_minMouseLeave(QObject*) { LoadPngImage(ui->img_min, u"minunactive"); }
+
+void TAccountManage_F::img_closeClick(QObject*) { Close(); }
+
+void TAccountManage_F::img_closeMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    LoadPngImage(ui->img_close, u"closeactive");
+}
+
+void TAccountManage_F::img_closeMouseLeave(QObject*) { LoadPngImage(ui->img_close, u"closeunactive"); }
+
+void TAccountManage_F::FreeCurrentFrame() {
+    if (Frametype.IsEmpty())
+        return;
+    QWidget* const frame = findChild<QWidget*>(toQString(Frametype));
+    if (!frame)
+        return;
+    if (isVisible() && frame->isEnabled())
+        frame->setFocus();
+    delete frame;
+}
+
+void TAccountManage_F::PlaceFrame(QWidget* frame, const char16_t* name) {
+    frame->hide();
+    frame->setObjectName(toQString(UnicodeString(name)));
+    Frametype = UnicodeString(name);
+    frame->setParent(ui->rzpnl_BG);
+    frame->move(0, 0);
+    frame->resize(frame->width(), 600);
+    frame->resize(1280, 600);
+    frame->show();
+}
+
+void TAccountManage_F::img_SettleAccountClick(QObject*) {
+    if (Frametype == UnicodeString(kSettleFrameName))
+        return;
+    ui->img_ProcessAccount->ClearPicture();
+    LoadPngImage(ui->img_SettleAccount, u"topactive");
+    ui->img_SettleAccount->repaint();
+    FreeCurrentFrame();
+    SettleFrame = new TSettleAccount_F(this); // owned by the window through its container
+    PlaceFrame(SettleFrame, kSettleFrameName);
+    LoadFramePicture(SettleFrame, "img_settlesearch", u"settlesearchunactive");
+    LoadFramePicture(SettleFrame, "img_Settle", u"settleunactive");
+    if (!CheckPopedom(UnicodeString(u"008/001")))
+        SettleFrame->setEnabled(false);
+}
+
+void TAccountManage_F::img_ProcessAccountClick(QObject*) {
+    if (Frametype == UnicodeString(kProcessFrameName))
+        return;
+    ui->img_SettleAccount->ClearPicture();
+    LoadPngImage(ui->img_ProcessAccount, u"topactive");
+    ui->img_ProcessAccount->repaint();
+    FreeCurrentFrame();
+    ProcessFrame = new TProccessAccount_F(this); // owned by the window through its container
+    PlaceFrame(ProcessFrame, kProcessFrameName);
+    LoadFramePicture(ProcessFrame, "img_settlesearch", u"settlesearchunactive");
+    if (!CheckPopedom(UnicodeString(u"008/002")))
+        ProcessFrame->setEnabled(false);
+}
+
+void TAccountManage_F::SetFrameVisible(bool visible) {
+    if (Frametype == UnicodeString(kSettleFrameName))
+        SettleFrame->setVisible(visible);
+}
