@@ -149,7 +149,9 @@ INSERT INTO #demo_sale VALUES ('YQ1002', 379, 630, 7, 20, 1, 2, 1, 8, 1, 0, 1, 1
 DECLARE @today datetime
 DECLARE @now datetime
 SET @now = GETDATE()
-SET @today = CONVERT(datetime, CONVERT(varchar(10), @now, 120), 120)
+SET @now = DATEADD(millisecond, -DATEPART(millisecond, @now), @now) -- whole seconds, as tickets print them
+-- Midnight of today: whole days from day 0 (1900-01-01) added back to day 0.
+SET @today = DATEADD(day, DATEDIFF(day, 0, @now), 0)
 
 -- Sell time of every staged ticket, then the two targets.
 CREATE TABLE #demo_time (ticketno varchar(30) NOT NULL, day_start datetime NOT NULL, sell_time datetime NOT NULL)

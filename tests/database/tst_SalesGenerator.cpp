@@ -106,7 +106,7 @@ void SalesGeneratorTest::sameSeedSameRows() {
     QTemporaryDir dir;
     const std::string digest = "SELECT COUNT(*), SUM(SaleInfo_TotalPrice), SUM(SaleInfo_TouristSum), "
                                "MIN(SaleInfo_TicketNO), MAX(SaleInfo_TicketNO), MAX(SaleInfo_SellTime) "
-                               "FROM tbl_saleinfo";
+                               "FROM tbl_saleinfo WHERE SaleInfo_TicketNO NOT LIKE 'YQ%'";
     QStringList first;
     QStringList second;
     TDB_CHECK(
