@@ -101,6 +101,14 @@ private slots:
                  QStringLiteral("'12a' is not a valid integer value"));
     }
 
+    void longTextIsReadWhole() {
+        QString text;
+        for (int i = 0; text.size() < 5000; ++i)
+            text += QString::number(i) + u',';
+        db_->Run({"create table v (x varchar(8000))", QStringLiteral("insert into v values ('%1')").arg(text)});
+        QCOMPARE(db_->Rows("select x from v"), QStringList{text});
+    }
+
     void navigationOverRowsReadInFull() {
         db_->Run(workingTable);
         TADOQuery query;
