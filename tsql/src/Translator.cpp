@@ -96,8 +96,13 @@ Translator::TExpr Translator::coerce(TExpr e, const SqlType& to, int style) {
     const bool styled = style >= 0 &&
                         (fs == Storage::DateTime || fs == Storage::Date || fs == Storage::Real) &&
                         ts == Storage::Text;
-    if (e.bind >= 0) {
-        BindSource& b = binds_[static_cast<std::size_t>(e.bind)];
+    BindSource* pending = e.bind >= 0 ? &binds_[static_cast<std::size_t>(e.bind)] : nullptr;
+    if (pending && pending->to.storage() != pending->from.storage() && pending->to.storage() != ts)
+        pending = nullptr; // already converted to another kind: convert again in SQL
+    if (pending && pending->style >= 0)
+        pending = nullptr;
+    if (pending) {
+        BindSource& b = *pending;
         b.to = to;
         if (styled)
             b.style = style;
