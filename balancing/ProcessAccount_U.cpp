@@ -4,6 +4,7 @@
 #include "boundary/Var_U.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/PopupMenu.h"
 #include "widgets/PublicClass_U.h"
@@ -19,6 +20,20 @@ std::unique_ptr<Ui::ProccessAccount_F> buildLayout(TFrame* frame) {
     layout->setupUi(frame);
     return layout;
 }
+
+const TGridColumnLayout gridColumns[] = {
+    {"cxgrdbclmn_SeletedNO", "选择", "SeletedNO", 60, TcxEditorKind::CheckBox},
+    {"cxgrdbclmn_ItemNO", "序号", "ItemNO", 91},
+    {"cxgrdbclmn_SaleInfo_SellTime", "售票时间", "SaleInfo_SellTime", 178},
+    {"cxgrdbclmn_SaleInfo_ticketno", "票号", "SaleInfo_ticketno", 170},
+    {"cxgrdbclmn_TicketType_Name", "票名称", "TicketType_Name", 149},
+    {"cxgrdbclmn_SaleInfo_TouristSum", "购票人数", "SaleInfo_TouristSum", 102},
+    {"cxgrdbclmn_SaleInfo_UnitPrice", "单价", "SaleInfo_UnitPrice", 85},
+    {"cxgrdbclmn_SaleInfo_TotalPrice", "总价", "SaleInfo_TotalPrice", 88},
+    {"cxgrdbclmn_PaymentType_Name", "付款方式", "PaymentType_Name", 98},
+    {"cxgrdbclmn_SaleInfo_CheckFlag", "检票状态", "SaleInfo_CheckFlag", 102},
+    {"cxgrdbclmn_sysuser_name", "操作用户", "sysuser_name", 95},
+};
 
 TADOQuery* createQuery(QObject* owner, const QString& name) {
     auto* const query = new TADOQuery(owner); // owned by owner
@@ -44,6 +59,19 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     N_N2 = pm_sysuser->Items(1);
     N_N3 = pm_payment->Items(0);
     N_N4 = pm_payment->Items(1);
+    cxgrdbtblvwGrid1DBTableView1 = ui->cxgrd1->CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+    cxgrdlvlGrid1Level1 = ui->cxgrd1->CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
+    cxgrdlvlGrid1Level1->SetGridView(cxgrdbtblvwGrid1DBTableView1);
+    cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
+    cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
+    cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
+    SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_process, *cxstyl1);
+    cxgrdbtblvwGrid1DBTableView1->SetInserting(false);
+    cxgrdbtblvwGrid1DBTableView1->SetDeleting(false);
+    for (const TGridColumnLayout& column : gridColumns)
+        AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
+    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
+        Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
     Qry_cal = createQuery(this, QStringLiteral("Qry_cal"));
     Qry_OrgStored = createQuery(this, QStringLiteral("Qry_OrgStored"));
     N_N1->OnClick = Bind(this, &TProccessAccount_F::N_N1Click);
@@ -71,7 +99,10 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
 }
 
-TProccessAccount_F::~TProccessAccount_F() = default;
+TProccessAccount_F::~TProccessAccount_F() {
+    // The grid goes first, before the queries and the data source it shows.
+    delete ui->cxgrd1;
+}
 
 void TProccessAccount_F::getsysusername() {
     OpenNameQuery(*qry_sysuser, UnicodeString(u"select sysuser_name from tbl_sysuser"));
@@ -91,6 +122,11 @@ void TProccessAccount_F::img_settlesearchMouseMove(QObject*, Qt::KeyboardModifie
 
 void TProccessAccount_F::img_settlesearchMouseLeave(QObject*) {
     LoadPngImage(ui->img_settlesearch, u"settlesearchunactive");
+}
+
+void TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView*, TcxCanvas& canvas,
+                                                                    const TcxCellViewInfo& cell, bool&) {
+    ColourSelectedRow(canvas, cell);
 }
 
 void TProccessAccount_F::N_N1Click(QObject*) {

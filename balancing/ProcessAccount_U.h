@@ -16,6 +16,12 @@ class TADOQuery;
 class TDataSource;
 class TMenuItem;
 class TPopupMenu;
+class TcxGridDBTableView;
+class TcxGridLevel;
+class TcxStyle;
+class TcxStyleRepository;
+class TcxCanvas;
+struct TcxCellViewInfo;
 
 class TProccessAccount_F : public TFrame {
     Q_OBJECT
@@ -39,11 +45,18 @@ public:
     void N_N3Click(QObject* sender);
     void N_N4Click(QObject* sender);
 
+    // The selected row is drawn black on light yellow.
+    void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView* sender, TcxCanvas& canvas,
+                                                    const TcxCellViewInfo& cell, bool& done);
+
     // Non-visual components, owned by the frame.
     TADOQuery* qry_process;
     TDataSource* ds_process;
     TADOQuery* qry_sysuser;
     TADOQuery* qry_payment;
+    // The grid cxgrd1 comes from the layout; its view and level are made with the frame.
+    TcxGridDBTableView* cxgrdbtblvwGrid1DBTableView1;
+    TcxGridLevel* cxgrdlvlGrid1Level1;
     TADOQuery* qry_update;
     TPopupMenu* pm_sysuser;
     TPopupMenu* pm_payment;
@@ -51,6 +64,8 @@ public:
     TMenuItem* N_N2;
     TMenuItem* N_N3;
     TMenuItem* N_N4;
+    TcxStyleRepository* cxstylrpstry1;
+    TcxStyle* cxstyl1; // header
     TADOQuery* Qry_cal;
     TADOQuery* Qry_OrgStored;
 

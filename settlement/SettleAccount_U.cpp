@@ -4,6 +4,7 @@
 #include "boundary/Var_U.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/PopupMenu.h"
 #include "widgets/PublicClass_U.h"
@@ -19,6 +20,21 @@ std::unique_ptr<Ui::SettleAccount_F> buildLayout(TFrame* frame) {
     layout->setupUi(frame);
     return layout;
 }
+
+const TGridColumnLayout gridColumns[] = {
+    {"cxgrdbclmn_ItemNO", "序号", "ItemNO", 91},
+    {"cxgrdbclmn_SaleInfo_SellTime", "操作时间", "SaleInfo_SellTime", 132},
+    {"cxgrdbclmn_SYSUser_Name", "售票员", "SYSUser_Name", 85},
+    {"cxgrdbclmn_TicketType_Name", "票名称", "TicketType_Name", 111},
+    {"cxgrdbclmn_SaleInfo_TouristSum", "购票人数", "SaleInfo_TouristSum", 82},
+    {"cxgrdbclmn_SaleInfo_UnitPrice", "单价", "SaleInfo_UnitPrice", 88},
+    {"cxgrdbclmn_SaleInfo_TotalPrice", "总价", "SaleInfo_TotalPrice", 86},
+    {"cxgrdbclmn_SaleInfo_ticketno", "票号", "SaleInfo_ticketno", 120},
+    {"cxgrdbclmn_PaymentType_Name", "付款方式", "PaymentType_Name", 100},
+    {"cxgrdbclmn_Grid1DBTableView1Column1", "状态", "SaleInfo_CancelFlag", 112},
+    {"cxgrdbclmn_SaleInfo_CheckFlag", "检票状态", "SaleInfo_CheckFlag", 108},
+    {"cxgrdbclmn_saleinfo_SettlementStatues", "结账状态", "saleinfo_SettlementStatues", 105},
+};
 
 TADOQuery* createQuery(QObject* owner, const QString& name) {
     auto* const query = new TADOQuery(owner); // owned by owner
@@ -45,6 +61,22 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     N_N2 = pm_sysuser->Items(1);
     N_N3 = pm_payment->Items(0);
     N_N4 = pm_payment->Items(1);
+    cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
+    cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
+    cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
+    cxstyl2 = cxstylrpstry1->CreateStyle(QStringLiteral("cxstyl2"));
+    cxstyl2->SetColor(Qt::black);
+    cxstyl2->SetFont(cxstyl1->Font());
+    cxstyl2->SetTextColor(palette().color(QPalette::WindowText));
+    cxgrdbtblvwGrid1DBTableView1 = ui->cxgrd1->CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+    cxgrdlvlGrid1Level1 = ui->cxgrd1->CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
+    cxgrdlvlGrid1Level1->SetGridView(cxgrdbtblvwGrid1DBTableView1);
+    SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_settle, *cxstyl1);
+    cxgrdbtblvwGrid1DBTableView1->SetSelectionStyle(cxstyl2);
+    for (const TGridColumnLayout& column : gridColumns)
+        AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
+    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
+        Bind(this, &TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
     N_N1->OnClick = Bind(this, &TSettleAccount_F::N_N1Click);
     N_N2->OnClick = Bind(this, &TSettleAccount_F::N_N2Click);
     N_N3->OnClick = Bind(this, &TSettleAccount_F::N_N3Click);
@@ -65,7 +97,10 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
 }
 
-TSettleAccount_F::~TSettleAccount_F() = default;
+TSettleAccount_F::~TSettleAccount_F() {
+    // The grid goes first, before the queries and the data source it shows.
+    delete ui->cxgrd1;
+}
 
 void TSettleAccount_F::getsysusername() {
     OpenNameQuery(*qry_sysuser, UnicodeString(u"select sysuser_name from tbl_sysuser"));
@@ -89,6 +124,11 @@ void TSettleAccount_F::img_settlesearchMouseMove(QObject*, Qt::KeyboardModifiers
 
 void TSettleAccount_F::img_settlesearchMouseLeave(QObject*) {
     LoadPngImage(ui->img_settlesearch, u"settlesearchunactive");
+}
+
+void TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView*, TcxCanvas& canvas,
+                                                                  const TcxCellViewInfo& cell, bool&) {
+    ColourSelectedRow(canvas, cell);
 }
 
 void TSettleAccount_F::N_N1Click(QObject*) {

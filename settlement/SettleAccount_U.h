@@ -16,6 +16,12 @@ class TADOQuery;
 class TDataSource;
 class TMenuItem;
 class TPopupMenu;
+class TcxGridDBTableView;
+class TcxGridLevel;
+class TcxStyle;
+class TcxStyleRepository;
+class TcxCanvas;
+struct TcxCellViewInfo;
 
 class TSettleAccount_F : public TFrame {
     Q_OBJECT
@@ -39,6 +45,10 @@ public:
     void N_N3Click(QObject* sender);
     void N_N4Click(QObject* sender);
 
+    // The selected row is drawn black on light yellow.
+    void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView* sender, TcxCanvas& canvas,
+                                                    const TcxCellViewInfo& cell, bool& done);
+
     // Non-visual components, owned by the frame.
     TADOQuery* qry_settle;
     TDataSource* ds_settle;
@@ -52,6 +62,12 @@ public:
     TMenuItem* N_N2;
     TMenuItem* N_N3;
     TMenuItem* N_N4;
+    TcxStyleRepository* cxstylrpstry1;
+    TcxStyle* cxstyl1; // header
+    TcxStyle* cxstyl2; // selection
+    // The grid cxgrd1 comes from the layout; its view and level are made with the frame.
+    TcxGridDBTableView* cxgrdbtblvwGrid1DBTableView1;
+    TcxGridLevel* cxgrdlvlGrid1Level1;
 
 private:
     // Sets lbl_money and lbl_Cash from the working table after a search.

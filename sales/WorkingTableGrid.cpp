@@ -1,0 +1,57 @@
+#include "WorkingTableGrid.h"
+
+// The data source header needs the query class complete.
+#include "data/Query.h"
+
+#include "data/DataSource.h"
+
+namespace {
+
+QFont gridFont() {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(13);
+    return font;
+}
+
+} // namespace
+
+void SetUpWorkingTableView(TcxGrid& grid, TcxGridDBTableView& view, TDataSource& source,
+                           TcxStyle& headerStyle) {
+    grid.setFont(gridFont());
+    QPalette colours = grid.palette();
+    colours.setColor(QPalette::Text, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    grid.setPalette(colours);
+    view.SetCellSelect(false);
+    view.SetGroupByBox(false);
+    view.SetDataRowHeight(30);
+    view.SetHeaderHeight(35);
+    view.SetHeaderStyle(&headerStyle);
+    view.SetDataSource(&source);
+}
+
+TcxStyle* CreateHeaderStyle(TcxStyleRepository& repository, const QString& name) {
+    TcxStyle* const style = repository.CreateStyle(name);
+    style->SetColor(QColor(57, 57, 57));
+    style->SetTextColor(Qt::white);
+    style->SetFont(gridFont());
+    return style;
+}
+
+TcxGridDBColumn* AddGridColumn(TcxGridDBTableView& view, const TGridColumnLayout& layout) {
+    TcxGridDBColumn* const column = view.CreateColumn(layout.Name);
+    column->SetCaption(layout.Caption);
+    column->SetFieldName(layout.FieldName);
+    column->SetWidth(layout.Width);
+    column->SetEditor(layout.Editor);
+    column->SetAlignment(Qt::AlignCenter);
+    column->SetHeaderAlignment(Qt::AlignCenter);
+    return column;
+}
+
+void ColourSelectedRow(TcxCanvas& canvas, const TcxCellViewInfo& cell) {
+    if (!cell.Selected)
+        return;
+    canvas.Brush.Color = QColor(255, 238, 185);
+    canvas.Font.Color = Qt::black;
+}
