@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "database/DatabaseBuilder.h"
+#include "tsql/Engine.h"
 
 #include <QCoreApplication>
 #include <QDir>

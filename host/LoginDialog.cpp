@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 
 LoginDialog::LoginDialog(const std::vector<HostUser>& users, QWidget* parent) : QDialog(parent), users_(users) {
     setWindowTitle(QStringLiteral("登录售票中心"));

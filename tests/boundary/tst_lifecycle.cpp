@@ -3,34 +3,16 @@
 #include "host/ModuleLibrary.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "core/QtText.h"
 #include "core/Strings.h"
 #include "data/Connection.h"
 #include "data/Query.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// The host's permission query over a small permission table in an ODBC database.
-struct PermissionDatabase {
-    QTemporaryDir dir;
-    TADOConnection connection;
-    TADOQuery permissions;
-
-    PermissionDatabase() {
-        connection.OpenOdbc("Driver=SQLite3;Database=" + dir.filePath("host.db"));
-        connection.Execute("create table popedom (BasicPopedom_NO varchar(20))");
-        for (const char* code : {"008", "008/001", "008/002", "008/001/001", "008/001/002", "008/002/001",
-                                 "008/002/002"})
-            connection.Execute(QString("insert into popedom values ('%1')").arg(code));
-        permissions.SetConnection(&connection);
-        permissions.SQL()->Add(UnicodeString("select BasicPopedom_NO from popedom"));
-        permissions.Open();
-    }
-};
 
 QWidget* moduleWindowIn(QWidget* panel) { return panel->findChild<QWidget*>("AccountManage_F"); }
 
@@ -57,12 +39,12 @@ private slots:
 
 private:
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<PermissionDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
 };
 
 void LifecycleTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<PermissionDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>();
 }
 
 void LifecycleTest::cleanup() {
@@ -80,7 +62,7 @@ void LifecycleTest::hideAndCloseWithoutWindowDoNothing() {
     QCOMPARE(host.HostScreen.FormCount(), 1);
 
     // After a close the same holds.
-    const TDllInterface record = host.Record(&db_->connection, &db_->permissions);
+    const TDllInterface record = host.Record(&db_->Connection(), &db_->Permissions());
     module.DllLoad(record);
     module.CloseModule();
     TestHost::Pump();
@@ -120,13 +102,19 @@ void LifecycleTest::getModuleNameReplacesAndReleases() {
 void LifecycleTest::dllLoadCreatesEmbeddedWindow() {
     TestHost host;
     ModuleLibrary module;
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions()));
     QWidget* const window = moduleWindowIn(host.Panel);
     QVERIFY(window);
     QCOMPARE(window->parentWidget(), host.Panel);
     QCOMPARE(window->pos(), QPoint(0, 0));
     QCOMPARE(window->size(), QSize(1280, 728));
     QVERIFY(window->isVisible());
+    // The first show builds the settlement frame in the container, without any message.
+    QWidget* const frame = window->findChild<QWidget*>("SettleAccount_F");
+    QVERIFY(frame);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->geometry(), QRect(0, 0, 1280, 600));
+    QVERIFY((**presenter_).Messages().empty());
     // The window registered with the host's screen object.
     QCOMPARE(host.HostScreen.FormCount(), 2);
     module.CloseModule();
@@ -137,7 +125,7 @@ void LifecycleTest::dllLoadCreatesEmbeddedWindow() {
 void LifecycleTest::dllLoadWhileShownCopiesRecordAndKeepsWindow() {
     TestHost host;
     ModuleLibrary module;
-    TDllInterface record = host.Record(&db_->connection, &db_->permissions);
+    TDllInterface record = host.Record(&db_->Connection(), &db_->Permissions());
     const UnicodeString firstName = record.UserName;
     module.DllLoad(record);
     QCOMPARE(firstName.RefCount(), 3); // ours, the record's, the module's copy
@@ -161,7 +149,7 @@ void LifecycleTest::dllLoadWhileShownCopiesRecordAndKeepsWindow() {
 void LifecycleTest::closeVisiblePostsHiddenThenDestroyedAfterEventLoop() {
     TestHost host;
     ModuleLibrary module;
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions, 42));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions(), 42));
     module.CloseModule();
     QVERIFY(host.MainForm->Received.empty()); // nothing before the event loop runs
     QVERIFY(moduleWindowIn(host.Panel));
@@ -174,7 +162,7 @@ void LifecycleTest::closeVisiblePostsHiddenThenDestroyedAfterEventLoop() {
 void LifecycleTest::closeHiddenPostsOnlyDestroyed() {
     TestHost host;
     ModuleLibrary module;
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions, 5));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions(), 5));
     module.HideModule();
     TestHost::Pump();
     host.MainForm->Received.clear();
@@ -187,14 +175,14 @@ void LifecycleTest::closeHiddenPostsOnlyDestroyed() {
 void LifecycleTest::hideModulePostsOneHiddenMessage() {
     TestHost host;
     ModuleLibrary module;
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions, 9));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions(), 9));
     module.HideModule();
     module.HideModule();
     TestHost::Pump();
     const std::vector<ReceivedMessage> expected{{WM_MODULE_HIDDEN, 9, 1}};
     QCOMPARE(host.MainForm->Received, expected);
     QVERIFY(moduleWindowIn(host.Panel)->isHidden());
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions, 9));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions(), 9));
     QVERIFY(moduleWindowIn(host.Panel)->isVisible());
     module.CloseModule();
     TestHost::Pump();
@@ -203,10 +191,10 @@ void LifecycleTest::hideModulePostsOneHiddenMessage() {
 void LifecycleTest::dllLoadAfterCloseUsesNewPanel() {
     TestHost host;
     ModuleLibrary module;
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions()));
     module.CloseModule();
     TestHost::Pump();
-    TDllInterface second = host.Record(&db_->connection, &db_->permissions);
+    TDllInterface second = host.Record(&db_->Connection(), &db_->Permissions());
     second.MainPanel = host.AddPanel();
     module.DllLoad(second);
     QVERIFY(moduleWindowIn(second.MainPanel));
@@ -218,10 +206,10 @@ void LifecycleTest::dllLoadAfterCloseUsesNewPanel() {
 void LifecycleTest::closeThenLoadBeforeEventLoop() {
     TestHost host;
     ModuleLibrary module;
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions, 11));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions(), 11));
     QWidget* const first = moduleWindowIn(host.Panel);
     module.CloseModule();
-    module.DllLoad(host.Record(&db_->connection, &db_->permissions, 11));
+    module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions(), 11));
     // Both exist until the event loop delivers the old window's release.
     QCOMPARE(host.Panel->findChildren<QWidget*>("AccountManage_F").size(), 2);
     QVERIFY(host.MainForm->Received.empty());
@@ -240,10 +228,10 @@ void LifecycleTest::unloadAfterReopenLeavesHostScreenIntact() {
     TestHost host;
     {
         ModuleLibrary module;
-        module.DllLoad(host.Record(&db_->connection, &db_->permissions));
+        module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions()));
         module.CloseModule();
         TestHost::Pump();
-        module.DllLoad(host.Record(&db_->connection, &db_->permissions));
+        module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions()));
         module.CloseModule();
         TestHost::Pump();
         module.Unload();
@@ -261,7 +249,7 @@ void LifecycleTest::loadUnloadCycles() {
         ModuleLibrary module;
         UnicodeString name;
         module.GetModuleName(name);
-        module.DllLoad(host.Record(&db_->connection, &db_->permissions));
+        module.DllLoad(host.Record(&db_->Connection(), &db_->Permissions()));
         module.CloseModule();
         TestHost::Pump();
         module.Unload();
