@@ -8,8 +8,10 @@
 // events. Likewise SetParent and SetName are virtual, and setParent and setObjectName called
 // through this class go through them.
 //
-// Pictures are drawn with their alpha channel over whatever lies beneath the control; the
-// control never fills a background of its own.
+// Pictures are drawn with their alpha channel over whatever lies beneath the control, and the
+// control never fills a background of its own, so a picture with a transparent ground shows
+// what is below it whether or not Transparent is set; the property is kept for layouts and
+// code that state it.
 #pragma once
 
 #include <QImage>
