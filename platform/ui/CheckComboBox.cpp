@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -42,14 +43,23 @@ public:
     }
 };
 
+// One style for every check list, living as long as the application: the list's pop-up still
+// asks the style while the control's children are taken down.
+QStyle* dropDownListStyle() {
+    static QPointer<DropDownListStyle> style;
+    if (!style) {
+        style = new DropDownListStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
 
 TbsSkinCheckComboBox::TbsSkinCheckComboBox(QWidget* parent)
     : QComboBox(parent), items_(new QStandardItemModel(this)),
       textColor_(palette().color(QPalette::WindowText)) {
-    auto* style = new DropDownListStyle;
-    style->setParent(this);
-    setStyle(style);
+    setStyle(dropDownListStyle());
     setModel(items_);
     setItemDelegate(new CheckItemDelegate(this));
     setMaxVisibleItems(8);
@@ -63,6 +73,11 @@ TbsSkinCheckComboBox::TbsSkinCheckComboBox(QWidget* parent)
             OnChange(this);
     });
     applyColors();
+}
+
+TbsSkinCheckComboBox::~TbsSkinCheckComboBox() {
+    view()->viewport()->removeEventFilter(this);
+    view()->removeEventFilter(this);
 }
 
 void TbsSkinCheckComboBox::AddItem(const QString& name) {

@@ -3,6 +3,8 @@
 // leaves the list open. The closed control shows the checked names joined by commas.
 #pragma once
 
+#include "PopupMenu.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QPointer>
@@ -10,7 +12,6 @@
 #include <functional>
 
 class QStandardItemModel;
-class TPopupMenu;
 
 class TbsSkinCheckComboBox : public QComboBox {
     Q_OBJECT
@@ -23,6 +24,7 @@ class TbsSkinCheckComboBox : public QComboBox {
 
 public:
     explicit TbsSkinCheckComboBox(QWidget* parent = nullptr);
+    ~TbsSkinCheckComboBox() override;
 
     // The items: names as given (no trimming, no merging of duplicates), each unchecked when added.
     void AddItem(const QString& name);
