@@ -1,7 +1,5 @@
 #include "SalesTestDatabase.h"
 
-#include "boundary/UserPopedom_U.h"
-#include "boundary/Var_U.h"
 #include "core/QtText.h"
 #include "database/DatabaseBuilder.h"
 #include "tsql/Engine.h"
@@ -39,9 +37,12 @@ VALUES ('B05', 'T05', 1, 1, 10, 10, '2024-03-08 08:00:00', 1, 3, 0)
 
 const QString userId = QStringLiteral("1");
 
+const char* const moduleCodes[] = {"008",         "008/001",     "008/002",    "008/001/001",
+                                   "008/001/002", "008/002/001", "008/002/002"};
+
 } // namespace
 
-SalesTestDatabase::SalesTestDatabase(const QStringList& refused) {
+SalesTestDatabase::SalesTestDatabase() {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder for the test database");
     const QString path = dir_.filePath(QStringLiteral("ticket.db"));
@@ -50,28 +51,16 @@ SalesTestDatabase::SalesTestDatabase(const QStringList& refused) {
 
     connection_.OpenEmbedded(path);
     Execute(QString::fromUtf8(fixtureRows));
-    for (const char16_t* const line : ModulePermissionLines) {
-        const QString code = QString::fromUtf16(line).section(QLatin1Char(','), 0, 0);
-        if (!refused.contains(code))
-            Execute(QStringLiteral(
-                        "INSERT INTO dbo.tbl_sysuserpopedom (sysuser_id, BasicPopedom_NO) VALUES (%1, '%2')")
-                        .arg(userId, code));
-    }
+    for (const char* const code : moduleCodes)
+        Execute(QStringLiteral(
+                    "INSERT INTO dbo.tbl_sysuserpopedom (sysuser_id, BasicPopedom_NO) VALUES (%1, '%2')")
+                    .arg(userId, QLatin1String(code)));
     connection_.AddObserver([this](const QString& batch) {
         if (recording_)
             sent_.append(batch);
     });
     permissions_.SetConnection(&connection_);
     reopenPermissions();
-
-    InitializeModuleVariables();
-    ModuleConnection = &connection_;
-    DllInterface.QryPopedom = &permissions_;
-}
-
-SalesTestDatabase::~SalesTestDatabase() {
-    DllInterface.QryPopedom = nullptr;
-    ModuleConnection = nullptr;
 }
 
 void SalesTestDatabase::Execute(const QString& batch) {

@@ -1,6 +1,6 @@
 // A ticketing database in a temporary folder, built from database/ and opened as the host
 // opens it, with a few sellers, payment types and sales whose answers the suites know.
-// It sets the module's variables as DllLoad does: ModuleConnection and the permission query.
+// The user holds the module's permission codes through the host's permission query.
 //
 // Sellers, in insertion order: 张三, O'Neil, 李四, " 王五 " (blanks kept), 张三 (a second one).
 // Payment types: 现金, 储值卡.
@@ -24,12 +24,12 @@
 
 class SalesTestDatabase {
 public:
-    // Builds the database and sets ModuleConnection and DllInterface.QryPopedom. The user
-    // holds every permission code of the module unless refused lists some.
-    explicit SalesTestDatabase(const QStringList& refused = {});
-    ~SalesTestDatabase();
+    // Builds the database; the user holds every permission code of the module.
+    SalesTestDatabase();
 
     TADOConnection& Connection() { return connection_; }
+    // The host's permission query, open.
+    TADOQuery& Permissions() { return permissions_; }
     // Runs statements on the connection (fixture changes, checks of the rows).
     void Execute(const QString& batch);
     QStringList Column(const QString& select, const QString& column);

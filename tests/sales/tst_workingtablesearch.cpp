@@ -1,13 +1,13 @@
-// The working-table search on a real embedded database: the exact text sent, the rows the
-// grid query then holds, and what a refused search leaves behind.
-#include "FilterControls.h"
+// The working-table search of both frames on a real embedded database: the exact text sent,
+// the rows the grid then holds, and what a refused or failing search leaves behind.
+#include "FrameProbe.h"
 #include "SalesTestDatabase.h"
 #include "support/RecordingPresenter.h"
-
-#include "sales/WorkingTableSearch.h"
+#include "support/TestHost.h"
 
 #include "core/Exception.h"
 #include "core/QtText.h"
+#include "ui/Animation.h"
 
 #include <QtTest>
 
@@ -62,31 +62,47 @@ class WorkingTableSearchTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void sendsEightLinesAndListsTheirRows_data();
     void sendsEightLinesAndListsTheirRows();
+    void refusedRangeSendsNothing_data();
     void refusedRangeSendsNothing();
     void missingFunctionIsReportedWithPrefix_data();
     void missingFunctionIsReportedWithPrefix();
-    void otherErrorsPassUnchanged();
     void secondSearchReplacesTheFirstTable();
     void earlierStatementIsReplaced();
+    void refusedPermissionLeavesGridAsItWas_data();
     void refusedPermissionLeavesGridAsItWas();
 
 private:
-    // Fresh database, controls filled from it, and recording from here on.
-    void setUp();
+    // Fresh database, a frame built on it, and recording from here on.
+    void setUp(bool settlement);
 
-    std::unique_ptr<SalesTestDatabase> db_;
-    std::unique_ptr<FilterControls> bar_;
+    std::unique_ptr<TestHost> host_;
+    std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
+    std::unique_ptr<SalesTestDatabase> db_;
+    std::unique_ptr<FrameProbe> frame_;
 };
 
-void WorkingTableSearchTest::setUp() {
+void WorkingTableSearchTest::initTestCase() {
+    SetAnimationWaiting(false);
+    host_ = std::make_unique<TestHost>();
+    module_ = std::make_unique<ModuleLibrary>();
+}
+
+void WorkingTableSearchTest::cleanup() {
+    frame_.reset();
+    db_.reset();
+    presenter_.reset();
+}
+
+void WorkingTableSearchTest::setUp(bool settlement) {
+    cleanup();
     presenter_ = std::make_unique<PresenterScope>();
-    bar_.reset();
     db_ = std::make_unique<SalesTestDatabase>();
-    bar_ = std::make_unique<FilterControls>();
-    bar_->FillLists();
+    frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, settlement);
     db_->StartRecording();
 }
 
@@ -117,10 +133,13 @@ void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows_data() {
     QTest::newRow("balancing, empty filters")
         << false << QList<int>{} << QList<int>{} << March5 << March7
         << " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')" << QStringList{"T01", "T02", "T03"};
-    QTest::newRow("balancing, both lists")
+    QTest::newRow("balancing, a seller with a quote and both payment types")
         << false << QList<int>{1, 2} << QList<int>{0, 1} << March5 << March7
         << " ('现金,储值卡,','O''Neil,李四,','2024-03-05 00:00:00','2024-03-07 23:59:59')"
         << QStringList{"T02", "T03"};
+    QTest::newRow("balancing, equal dates")
+        << false << QList<int>{} << QList<int>{} << March5 << March5
+        << " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')" << QStringList{"T01", "T02"};
 }
 
 void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows() {
@@ -131,30 +150,30 @@ void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows() {
     QFETCH(QDate, end);
     QFETCH(QString, arguments);
     QFETCH(QStringList, tickets);
-    setUp();
-    FilterControls::Check(bar_->Sellers, sellers);
-    FilterControls::Check(bar_->PaymentTypes, paymentTypes);
-    bar_->SetRange(start, end);
+    setUp(settlement);
+    QVERIFY(!frame_->Grid().Active()); // the frame does not search by itself
+    frame_->Check(frame_->Sellers(), sellers);
+    frame_->Check(frame_->PaymentTypes(), paymentTypes);
+    frame_->SetRange(start, end);
 
-    bool reopened = false;
-    RunWorkingTableSearch(settlement ? SettlementSearch() : BalancingSearch(), bar_->Grid, bar_->Bar,
-                          [&] { reopened = bar_->Grid.Active(); });
+    frame_->ClickSearch();
 
+    QCOMPARE((**presenter_).Texts(), QStringList());
     QCOMPARE(db_->Sent(), QStringList({searchBatch(settlement, arguments), reopenBatch(settlement)}));
-    QVERIFY(reopened);
-    QVERIFY((**presenter_).Messages().empty());
-    QStringList listed = gridColumn(bar_->Grid, "SaleInfo_ticketno");
+    QVERIFY(frame_->Grid().Active());
+    QStringList listed = gridColumn(frame_->Grid(), "SaleInfo_ticketno");
     if (!settlement)
         listed.sort(); // the balancing list comes in the server's order
     QCOMPARE(listed, tickets);
+    QCOMPARE(frame_->View().model()->rowCount(), tickets.size());
     QCOMPARE(
         db_->Column("select SaleInfo_ticketno from #tovrask order by SaleInfo_ticketno", "SaleInfo_ticketno"),
-        QStringList(tickets));
-    const QStringList columns = columnNames(bar_->Grid);
+        tickets);
+    const QStringList columns = columnNames(frame_->Grid());
     QCOMPARE(columns.size(), 13);
     QCOMPARE(columns.first(), QString("ItemNO"));
     QCOMPARE(columns.last(), settlement ? QString("SaleInfo_CancelFlag") : QString("saleinfo_flag"));
-    QStringList numbers = gridColumn(bar_->Grid, "ItemNO");
+    QStringList numbers = gridColumn(frame_->Grid(), "ItemNO");
     std::sort(numbers.begin(), numbers.end());
     QStringList expectedNumbers;
     for (int n = 1; n <= tickets.size(); ++n)
@@ -162,27 +181,33 @@ void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows() {
     QCOMPARE(numbers, expectedNumbers);
 }
 
+void WorkingTableSearchTest::refusedRangeSendsNothing_data() {
+    QTest::addColumn<bool>("settlement");
+    QTest::newRow("settlement") << true;
+    QTest::newRow("balancing") << false;
+}
+
 void WorkingTableSearchTest::refusedRangeSendsNothing() {
-    setUp();
-    bar_->SetRange(March5, March7);
-    RunWorkingTableSearch(SettlementSearch(), bar_->Grid, bar_->Bar);
-    QVERIFY(bar_->Grid.Active());
+    QFETCH(bool, settlement);
+    setUp(settlement);
+    frame_->SetRange(March5, March7);
+    frame_->ClickSearch();
+    QVERIFY(frame_->Grid().Active());
+    const QStringList table = db_->Column("select SaleInfo_ticketno from #tovrask", "SaleInfo_ticketno");
     db_->StartRecording();
 
-    bar_->SetRange(March7, March6);
-    bool reopened = false;
-    RunWorkingTableSearch(SettlementSearch(), bar_->Grid, bar_->Bar, [&] { reopened = true; });
+    frame_->SetRange(March7, March6);
+    frame_->ClickSearch();
 
     QVERIFY(db_->Sent().isEmpty());
-    QVERIFY(!reopened);
-    QVERIFY(!bar_->Grid.Active());
+    QVERIFY(!frame_->Grid().Active());
+    QCOMPARE(frame_->View().model()->rowCount(), 0);
     QCOMPARE((**presenter_).Messages().size(), std::size_t(1));
     const ShownMessage& shown = (**presenter_).Messages().front();
     QCOMPARE(shown.text, QString("日期输入有误起始日期不能大于结束日期！"));
     QCOMPARE(shown.caption, QString("提示"));
     QCOMPARE(shown.flags, 0x40);
-    // The table of the earlier search is untouched.
-    QCOMPARE(db_->Column("select count(*) as n from #tovrask", "n"), QStringList{"4"});
+    QCOMPARE(db_->Column("select SaleInfo_ticketno from #tovrask", "SaleInfo_ticketno"), table);
 }
 
 void WorkingTableSearchTest::missingFunctionIsReportedWithPrefix_data() {
@@ -195,99 +220,97 @@ void WorkingTableSearchTest::missingFunctionIsReportedWithPrefix_data() {
                                << "从表值函数stat_ProcessAccounts中读取数据出错: ";
 }
 
+// The user's click: the wrapped message reaches the error report, and the grid stays empty.
 void WorkingTableSearchTest::missingFunctionIsReportedWithPrefix() {
     QFETCH(bool, settlement);
     QFETCH(QString, function);
     QFETCH(QString, prefix);
-    setUp();
+    setUp(settlement);
+    const QString batch = searchBatch(settlement, " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')");
     db_->Execute("DROP FUNCTION " + function);
-    bar_->SetRange(March5, March7);
-
-    QString message;
     QString serverMessage;
     try {
-        db_->Connection().Execute(
-            searchBatch(settlement, " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')"));
+        db_->Execute(batch);
     } catch (const EDatabaseError& error) {
         serverMessage = toQString(error.Message());
     }
-    QVERIFY2(!serverMessage.isEmpty(), "the batch without its function fails on the server");
+    QVERIFY2(!serverMessage.isEmpty(), "the batch fails on the server without its function");
+    frame_->SetRange(March5, March7);
     db_->StartRecording();
-    try {
-        RunWorkingTableSearch(settlement ? SettlementSearch() : BalancingSearch(), bar_->Grid, bar_->Bar);
-        QFAIL("the search succeeded without its statistics function");
-    } catch (const EDatabaseError&) {
-        QFAIL("the database error left the search unwrapped");
-    } catch (const Exception& error) {
-        message = toQString(error.Message());
-    }
-    QCOMPARE(message, prefix + serverMessage);
-    QCOMPARE(db_->Sent().size(), 1); // the batch; no reopen after it failed
-    QVERIFY(!bar_->Grid.Active());
+
+    frame_->ClickSearch();
+
+    QCOMPARE(db_->Sent(), QStringList{batch}); // no reopen after the failed batch
+    QVERIFY(!frame_->Grid().Active());
+    QCOMPARE((**presenter_).Messages().size(), std::size_t(1));
+    const ShownMessage& shown = (**presenter_).Messages().front();
+    QCOMPARE(shown.text, prefix + serverMessage);
+    QCOMPARE(shown.flags, MB_ICONERROR);
 }
 
-void WorkingTableSearchTest::otherErrorsPassUnchanged() {
-    setUp();
-    bar_->SetRange(March5, March7);
-    try {
-        RunWorkingTableSearch(SettlementSearch(), bar_->Grid, bar_->Bar,
-                              [] { throw std::runtime_error("not a framework error"); });
-        QFAIL("the error was swallowed");
-    } catch (const Exception&) {
-        QFAIL("an error of another class was wrapped");
-    } catch (const std::runtime_error& error) {
-        QCOMPARE(QString(error.what()), QString("not a framework error"));
-    }
-}
-
+// A settlement search, then the balancing tab's search on the same connection.
 void WorkingTableSearchTest::secondSearchReplacesTheFirstTable() {
-    setUp();
-    bar_->SetRange(March5, March7);
-    bar_->Sellers.SetChecked(0, true); // 张三
-    RunWorkingTableSearch(SettlementSearch(), bar_->Grid, bar_->Bar);
-    QCOMPARE(gridColumn(bar_->Grid, "SaleInfo_ticketno"), QStringList{"T01"});
+    setUp(true);
+    frame_->SetRange(March5, March7);
+    frame_->Sellers().SetChecked(0, true); // 张三
+    frame_->ClickSearch();
+    QCOMPARE(gridColumn(frame_->Grid(), "SaleInfo_ticketno"), QStringList{"T01"});
 
-    bar_->Sellers.SetChecked(0, false);
-    bar_->Sellers.SetChecked(2, true); // 李四
+    frame_->ChooseTab(false);
+    frame_->SetRange(March5, March7);
+    frame_->Sellers().SetChecked(2, true); // 李四
     db_->StartRecording();
-    RunWorkingTableSearch(BalancingSearch(), bar_->Grid, bar_->Bar);
+    frame_->ClickSearch();
 
     QCOMPARE(db_->Sent(),
              QStringList({searchBatch(false, " ('','李四,','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
                           reopenBatch(false)}));
-    QCOMPARE(gridColumn(bar_->Grid, "SaleInfo_ticketno"), QStringList{"T03"});
-    QCOMPARE(columnNames(bar_->Grid).last(), QString("saleinfo_flag"));
+    QCOMPARE(gridColumn(frame_->Grid(), "SaleInfo_ticketno"), QStringList{"T03"});
+    QCOMPARE(columnNames(frame_->Grid()).last(), QString("saleinfo_flag"));
     QCOMPARE(db_->Column("select SaleInfo_ticketno from #tovrask", "SaleInfo_ticketno"), QStringList{"T03"});
 }
 
 void WorkingTableSearchTest::earlierStatementIsReplaced() {
-    setUp();
-    bar_->SetRange(March5, March7);
-    bar_->Grid.SQL()->Add(UnicodeString(u" SELECT * FROM #tovrask"));
-    bar_->Grid.SQL()->Add(UnicodeString(u" where 1 = 0"));
-    RunWorkingTableSearch(SettlementSearch(), bar_->Grid, bar_->Bar);
+    setUp(true);
+    frame_->SetRange(March5, March7);
+    frame_->Grid().SQL()->Add(UnicodeString(u" SELECT * FROM #tovrask"));
+    frame_->Grid().SQL()->Add(UnicodeString(u" where 1 = 0"));
+    frame_->ClickSearch();
     QCOMPARE(db_->Sent(),
              QStringList({searchBatch(true, " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
                           reopenBatch(true)}));
-    QCOMPARE(bar_->Grid.SQLText(), reopenBatch(true));
+    QCOMPARE(frame_->Grid().SQLText(), reopenBatch(true));
+}
+
+void WorkingTableSearchTest::refusedPermissionLeavesGridAsItWas_data() {
+    QTest::addColumn<bool>("settlement");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("settlement") << true << "008/001/001" << 4;
+    QTest::newRow("balancing") << false << "008/002/001" << 3;
 }
 
 void WorkingTableSearchTest::refusedPermissionLeavesGridAsItWas() {
-    setUp();
-    bar_->SetRange(March5, March7);
-    RunWorkingTableSearch(BalancingSearch(), bar_->Grid, bar_->Bar);
-    bar_->Grid.Last();
-    db_->Refuse("008/002/001");
-    bar_->Sellers.SetChecked(0, true);
+    QFETCH(bool, settlement);
+    QFETCH(QString, code);
+    QFETCH(int, rows);
+    setUp(settlement);
+    frame_->SetRange(March5, March7);
+    frame_->ClickSearch();
+    frame_->Grid().Last();
+    db_->Refuse(code);
+    frame_->Sellers().SetChecked(0, true);
+    frame_->SetRange(March7, March5); // not even the dates are looked at
     db_->StartRecording();
 
-    RunWorkingTableSearch(BalancingSearch(), bar_->Grid, bar_->Bar);
+    frame_->ClickSearch();
 
     QVERIFY(db_->Sent().isEmpty());
-    QVERIFY(bar_->Grid.Active());
-    QCOMPARE(bar_->Grid.RecordCount(), 3);
-    QCOMPARE(bar_->Grid.RecNo(), 3);
-    QCOMPARE(bar_->Grid.SQLText(), reopenBatch(false));
+    QVERIFY(frame_->Grid().Active());
+    QCOMPARE(frame_->Grid().RecordCount(), rows);
+    QCOMPARE(frame_->Grid().RecNo(), rows);
+    QCOMPARE(frame_->View().model()->rowCount(), rows);
+    QCOMPARE(frame_->Grid().SQLText(), reopenBatch(settlement));
     QCOMPARE((**presenter_).Texts(), QStringList{"对不起,你没有该功能的操作权限."});
 }
 
