@@ -1,6 +1,7 @@
 // ticket-office: the ticket office program. Opens the ticketing database, logs a user in,
 // loads the settlement and balancing module and shows it in its window.
 #include "HostDatabase.h"
+#include "HostLocale.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
 #include "LoginDialog.h"
@@ -15,21 +16,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 
 namespace {
-
-// Qt's own texts (message-box buttons, calendar, edit menus) in Simplified Chinese.
-void InstallChineseTranslations(QApplication& app) {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* name : {"qtbase_zh_CN", "qt_zh_CN"}) {
-        auto* const translator = new QTranslator(&app);
-        if (translator->load(name, folder))
-            QApplication::installTranslator(translator);
-    }
-}
 
 int Fail(const QString& message, bool quiet) {
     fprintf(stderr, "ticket-office: %s\n", qPrintable(message));
@@ -45,6 +34,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("ticket-office"));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
     InstallChineseTranslations(app);
+    UseChineseLocaleUnlessSet();
     const HostOptions options = ParseHostOptions(QApplication::arguments());
     const bool unattended = !options.screenshot.isEmpty();
     if (unattended)
