@@ -1,0 +1,247 @@
+// The settlement search over 1,000,000 sales: the engine, given the module's eight search
+// lines and its reopen statement, against the same work written by hand in SQLite (drop the
+// working table, create it from the joined and filtered sales, read it back ordered, every
+// value copied out). Both sides alternate on the same file.
+#include "BenchSupport.h"
+
+#include "tsql/Engine.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSales = 1000000;
+constexpr int kRounds = 3;
+
+const char* const kSellers[] = {"王芳", "李晓梅", "陈静", "赵磊", "刘洋", "Mary O'Brien", "周建国",
+                                "孙丽", "吴强",   "郑敏", "冯涛", "何静", "许波",         "韩梅",
+                                "曹阳", "邓超",   "彭飞", "蒋琳", "沈浩", "杜鹃"};
+const char* const kPayments[] = {"现金", "储值卡", "挂账", "银行卡", "微信支付", "支付宝"};
+const char* const kTicketTypes[] = {"成人票", "儿童票",     "学生票",   "团队票",
+                                    "老人票", "索道往返票", "观光车票", "夜场票"};
+
+std::string sellTime(int i) {
+    // Spread over 2024, a sale every 31.5 seconds.
+    const long long seconds = static_cast<long long>(i) * 31536000LL / kSales;
+    const int day = static_cast<int>(seconds / 86400);
+    static const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = 0, d = day;
+    while (d >= monthDays[month]) {
+        d -= monthDays[month];
+        ++month;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2024-%02d-%02d %02lld:%02lld:%02lld.000", month + 1, d + 1,
+                  seconds % 86400 / 3600, seconds % 3600 / 60, seconds % 60);
+    return buf;
+}
+
+void createSchema(tsql::Session& s) {
+    s.executeScript(R"(
+CREATE TABLE tbl_sysuser (sysuser_id int NOT NULL PRIMARY KEY, sysuser_name nvarchar(50) NOT NULL)
+CREATE TABLE tbl_paymenttype (paymenttype_id int NOT NULL PRIMARY KEY, paymenttype_name nvarchar(50) NOT NULL)
+CREATE TABLE tbl_tickettype (tickettype_id int NOT NULL PRIMARY KEY, tickettype_name nvarchar(50) NOT NULL)
+CREATE TABLE tbl_saleinfo (SaleInfo_TicketNO varchar(30) NOT NULL PRIMARY KEY, TicketType_ID int NOT NULL,
+    SaleInfo_TouristSum int NOT NULL, PaymentType_ID int NOT NULL, SaleInfo_UnitPrice money NOT NULL,
+    SaleInfo_TotalPrice money NOT NULL, SaleInfo_SellTime datetime NOT NULL, SYSUser_ID int NOT NULL,
+    SaleInfo_CancelFlag bit NOT NULL, SaleInfo_CheckFlag tinyint NOT NULL, saleinfosettlement_date datetime NULL)
+GO
+CREATE FUNCTION dbo.stat_tovrsak (@payments nvarchar(4000), @sellers nvarchar(4000), @starttime varchar(30),
+    @endtime varchar(30))
+RETURNS TABLE AS RETURN (
+    SELECT CONVERT(bit, 0) AS SeletedNo, s.SaleInfo_SellTime AS saleinfo_SellTime, u.sysuser_name AS SYSUser_Name,
+           s.SaleInfo_TicketNO AS SaleInfo_ticketno, t.tickettype_name AS TicketType_Name,
+           s.SaleInfo_TouristSum AS SaleInfo_TouristSum, s.SaleInfo_UnitPrice AS SaleInfo_UnitPrice,
+           s.SaleInfo_TotalPrice AS SaleInfo_TotalPrice, p.paymenttype_name AS PaymentType_Name,
+           CASE WHEN s.SaleInfo_CheckFlag = 1 THEN N'已检票' ELSE N'未检票' END AS SaleInfo_CheckFlag,
+           CASE WHEN s.saleinfosettlement_date IS NULL THEN N'未结账' ELSE N'已结账' END AS saleinfo_SettlementStatues,
+           CASE WHEN s.SaleInfo_CancelFlag = 1 THEN N'退票' ELSE N'售票' END AS SaleInfo_CancelFlag
+    FROM dbo.tbl_saleinfo s
+    LEFT JOIN dbo.tbl_sysuser u ON u.sysuser_id = s.SYSUser_ID
+    LEFT JOIN dbo.tbl_paymenttype p ON p.paymenttype_id = s.PaymentType_ID
+    LEFT JOIN dbo.tbl_tickettype t ON t.tickettype_id = s.TicketType_ID
+    WHERE s.SaleInfo_SellTime >= CONVERT(datetime, @starttime, 120)
+      AND s.SaleInfo_SellTime < DATEADD(second, 1, CONVERT(datetime, @endtime, 120))
+      AND s.saleinfosettlement_date IS NULL
+      AND (ISNULL(@payments, N'') = N'' OR CHARINDEX(N',' + p.paymenttype_name + N',', N',' + @payments) > 0)
+      AND (ISNULL(@sellers, N'') = N'' OR CHARINDEX(N',' + u.sysuser_name + N',', N',' + @sellers) > 0))
+)");
+}
+
+void fill(sqlite3* db) {
+    tsqlbench::exec(db, "BEGIN");
+    auto user = tsqlbench::prepare(db, "INSERT INTO tbl_sysuser VALUES (?1, ?2)");
+    for (int i = 0; i < 20; ++i) {
+        sqlite3_bind_int(user.get(), 1, i + 1);
+        sqlite3_bind_text(user.get(), 2, kSellers[i], -1, SQLITE_STATIC);
+        sqlite3_step(user.get());
+        sqlite3_reset(user.get());
+    }
+    auto payment = tsqlbench::prepare(db, "INSERT INTO tbl_paymenttype VALUES (?1, ?2)");
+    for (int i = 0; i < 6; ++i) {
+        sqlite3_bind_int(payment.get(), 1, i + 1);
+        sqlite3_bind_text(payment.get(), 2, kPayments[i], -1, SQLITE_STATIC);
+        sqlite3_step(payment.get());
+        sqlite3_reset(payment.get());
+    }
+    auto type = tsqlbench::prepare(db, "INSERT INTO tbl_tickettype VALUES (?1, ?2)");
+    for (int i = 0; i < 8; ++i) {
+        sqlite3_bind_int(type.get(), 1, i + 1);
+        sqlite3_bind_text(type.get(), 2, kTicketTypes[i], -1, SQLITE_STATIC);
+        sqlite3_step(type.get());
+        sqlite3_reset(type.get());
+    }
+    // Values in the engine's storage forms: money as ten-thousandths, datetime as ordered text.
+    auto sale = tsqlbench::prepare(
+        db, "INSERT INTO tbl_saleinfo VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    char ticket[16];
+    for (int i = 0; i < kSales; ++i) {
+        std::snprintf(ticket, sizeof ticket, "T%07d", i);
+        const int tourists = 1 + i % 5;
+        const long long unit = (20 + i % 10 * 10) * 10000LL;
+        const std::string time = sellTime(i);
+        sqlite3_bind_text(sale.get(), 1, ticket, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(sale.get(), 2, i % 8 + 1);
+        sqlite3_bind_int(sale.get(), 3, tourists);
+        sqlite3_bind_int(sale.get(), 4, i / 7 % 6 + 1);
+        sqlite3_bind_int64(sale.get(), 5, unit);
+        sqlite3_bind_int64(sale.get(), 6, unit * tourists);
+        sqlite3_bind_text(sale.get(), 7, time.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(sale.get(), 8, i % 20 + 1);
+        sqlite3_bind_int(sale.get(), 9, i % 25 == 0 ? 1 : 0);
+        sqlite3_bind_int(sale.get(), 10, i % 2);
+        if (i % 10 == 0)
+            sqlite3_bind_text(sale.get(), 11, time.c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(sale.get(), 11);
+        if (sqlite3_step(sale.get()) != SQLITE_DONE)
+            throw std::runtime_error(std::string("insert failed: ") + sqlite3_errmsg(db));
+        sqlite3_reset(sale.get());
+    }
+    tsqlbench::exec(db, "COMMIT");
+}
+
+std::string quoted(std::string text) {
+    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+        text.insert(at, 1, '\'');
+    return "'" + text + "'";
+}
+
+struct Search {
+    std::string name;
+    std::string payments, sellers, start, end;
+};
+
+std::size_t engineSearch(tsql::Session& s, const Search& f) {
+    s.execute(" IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
+              " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
+              " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
+              " TicketType_Name ,SaleInfo_TouristSum,\r\n"
+              " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
+              ",saleinfo_SettlementStatues,SaleInfo_CancelFlag\r\n"
+              " into #tovrask \r\n"
+              " FROM  dbo.stat_tovrsak\r\n (" +
+              quoted(f.payments) + "," + quoted(f.sellers) + "," + quoted(f.start) + "," + quoted(f.end) +
+              ")\r\n");
+    const tsql::BatchResult r = s.execute(" SELECT * FROM #tovrask order by saleinfo_SellTime \r\n");
+    return r.resultSets.at(0).rows.size();
+}
+
+std::size_t baselineSearch(sqlite3* db, const Search& f) {
+    tsqlbench::exec(db, "DROP TABLE IF EXISTS temp.b_tovrask");
+    auto create = tsqlbench::prepare(
+        db,
+        "CREATE TEMP TABLE b_tovrask AS SELECT row_number() OVER () AS ItemNO, 0 AS SeletedNo, "
+        "s.SaleInfo_SellTime AS saleinfo_SellTime, u.sysuser_name AS SYSUser_Name, s.SaleInfo_TicketNO AS "
+        "SaleInfo_ticketno, t.tickettype_name AS TicketType_Name, s.SaleInfo_TouristSum, "
+        "s.SaleInfo_UnitPrice, "
+        "s.SaleInfo_TotalPrice, p.paymenttype_name AS PaymentType_Name, CASE WHEN s.SaleInfo_CheckFlag = 1 "
+        "THEN "
+        "'已检票' ELSE '未检票' END AS SaleInfo_CheckFlag, CASE WHEN s.saleinfosettlement_date IS NULL THEN "
+        "'未结账' ELSE '已结账' END AS saleinfo_SettlementStatues, CASE WHEN s.SaleInfo_CancelFlag = 1 THEN "
+        "'退票' "
+        "ELSE '售票' END AS SaleInfo_CancelFlag FROM tbl_saleinfo s LEFT JOIN tbl_sysuser u ON u.sysuser_id "
+        "= "
+        "s.SYSUser_ID LEFT JOIN tbl_paymenttype p ON p.paymenttype_id = s.PaymentType_ID LEFT JOIN "
+        "tbl_tickettype "
+        "t ON t.tickettype_id = s.TicketType_ID WHERE s.SaleInfo_SellTime >= ?1 AND s.SaleInfo_SellTime < ?2 "
+        "AND "
+        "s.saleinfosettlement_date IS NULL AND (?3 = '' OR instr(',' || ?3, ',' || p.paymenttype_name || "
+        "',') > 0) "
+        "AND (?4 = '' OR instr(',' || ?4, ',' || u.sysuser_name || ',') > 0)");
+    const std::string from = f.start + ".000";
+    // The end bound plus one second, as the function computes it.
+    std::string to = f.end.substr(0, 17) + "59.999";
+    sqlite3_bind_text(create.get(), 1, from.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(create.get(), 2, to.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(create.get(), 3, f.payments.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(create.get(), 4, f.sellers.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(create.get()) != SQLITE_DONE)
+        throw std::runtime_error(std::string("baseline search failed: ") + sqlite3_errmsg(db));
+    auto read = tsqlbench::prepare(db, "SELECT * FROM b_tovrask ORDER BY saleinfo_SellTime");
+    std::vector<std::vector<tsql::Value>> rows;
+    const int columns = sqlite3_column_count(read.get());
+    while (sqlite3_step(read.get()) == SQLITE_ROW) {
+        std::vector<tsql::Value> row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(read.get(), c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(read.get(), c)));
+                break;
+            case SQLITE_TEXT:
+                row.emplace_back(
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), c)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(read.get(), c))));
+                break;
+            default:
+                row.emplace_back(std::monostate{});
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows.size();
+}
+
+} // namespace
+
+int main() {
+    tsqlbench::TempFolder folder;
+    const std::string path = folder.file("search.db");
+    auto session = tsql::Session::open(path);
+    createSchema(*session);
+    auto baseline = tsqlbench::openBaseline(path);
+    std::printf("filling %d sales ...\n", kSales);
+    fill(baseline.get());
+    session->execute("CREATE INDEX IX_saleinfo_selltime ON tbl_saleinfo (SaleInfo_SellTime)");
+    tsqlbench::exec(baseline.get(), "ANALYZE");
+
+    const Search searches[] = {
+        {"one day, nothing ticked", "", "", "2024-03-05 00:00:00", "2024-03-05 23:59:59"},
+        {"one week, one seller and one payment type", "现金,", "Mary O'Brien,", "2024-06-01 00:00:00",
+         "2024-06-07 23:59:59"},
+        {"one month, nothing ticked", "", "", "2024-09-01 00:00:00", "2024-09-30 23:59:59"},
+    };
+    double totalEngine = 0, totalHand = 0;
+    for (const Search& f : searches) {
+        double engine = 0, hand = 0;
+        std::size_t engineRows = 0, handRows = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            engine += tsqlbench::seconds([&] { engineRows = engineSearch(*session, f); });
+            hand += tsqlbench::seconds([&] { handRows = baselineSearch(baseline.get(), f); });
+        }
+        if (engineRows != handRows)
+            throw std::runtime_error("the engine found " + std::to_string(engineRows) +
+                                     " rows, the baseline " + std::to_string(handRows));
+        std::printf("search %-45s %6zu rows: engine %7.1f ms, baseline %7.1f ms, ratio %.2f\n",
+                    f.name.c_str(), engineRows, engine / kRounds * 1e3, hand / kRounds * 1e3, engine / hand);
+        totalEngine += engine;
+        totalHand += hand;
+    }
+    std::printf("settlement search over %d sales: ratio engine/baseline %.2f (limit 1.50)\n", kSales,
+                totalEngine / totalHand);
+    return 0;
+}
