@@ -25,7 +25,10 @@ struct SalesGeneratorOptions {
     std::uint64_t seed = 1;
     std::int64_t firstSerial = 1; // serial of the first ticket; ticket numbers carry it, so a
                                   // second run on the same database needs a higher one
-    int rowsPerStatement = 200;   // rows of one INSERT ... VALUES statement (at most 1000)
+    // Rows of one INSERT ... VALUES statement (at most 1000). The engine translates a statement
+    // once per shape; a row's NULLs change the shape, so few rows per statement keep the
+    // shapes few and the translations cached (5: a million rows in about half a minute).
+    int rowsPerStatement = 5;
     std::int64_t rowsPerTransaction = 100000;
 };
 
