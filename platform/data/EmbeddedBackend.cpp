@@ -3,9 +3,144 @@
 #include "core/Exception.h"
 #include "core/QtText.h"
 
-// The engine does not run statements yet; until it does, opening an embedded database says so.
+#include <tsql/Engine.h>
+
+#include <QDate>
+#include <QDateTime>
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct TypeMapping {
+    TFieldType type;
+    bool longData;
+};
+
+TypeMapping mapType(const std::string& sqlType) {
+    static const std::map<std::string, TypeMapping> types = {
+        {"bit", {TFieldType::ftBoolean, false}},         {"tinyint", {TFieldType::ftSmallint, false}},
+        {"smallint", {TFieldType::ftSmallint, false}},   {"int", {TFieldType::ftInteger, false}},
+        {"bigint", {TFieldType::ftLargeint, false}},     {"float", {TFieldType::ftFloat, false}},
+        {"real", {TFieldType::ftFloat, false}},          {"money", {TFieldType::ftCurrency, false}},
+        {"smallmoney", {TFieldType::ftCurrency, false}}, {"decimal", {TFieldType::ftBCD, false}},
+        {"numeric", {TFieldType::ftBCD, false}},         {"char", {TFieldType::ftString, false}},
+        {"varchar", {TFieldType::ftString, false}},      {"uniqueidentifier", {TFieldType::ftString, false}},
+        {"text", {TFieldType::ftString, true}},          {"nchar", {TFieldType::ftWideString, false}},
+        {"nvarchar", {TFieldType::ftWideString, false}}, {"ntext", {TFieldType::ftWideString, true}},
+        {"datetime", {TFieldType::ftDateTime, false}},   {"smalldatetime", {TFieldType::ftDateTime, false}},
+        {"date", {TFieldType::ftDate, false}},           {"binary", {TFieldType::ftBlob, false}},
+        {"varbinary", {TFieldType::ftBlob, false}},      {"image", {TFieldType::ftBlob, true}},
+    };
+    const auto found = types.find(sqlType);
+    return found == types.end() ? TypeMapping{TFieldType::ftUnknown, false} : found->second;
+}
+
+// The engine hands date-times over as "yyyy-mm-dd hh:mm:ss.fff" and dates as "yyyy-mm-dd".
+QVariant dateValue(const std::string& text, TFieldType type) {
+    const QString value = QString::fromStdString(text);
+    if (type == TFieldType::ftDate) {
+        const QDate date = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? QVariant(date) : QVariant(value);
+    }
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime stamp = QDateTime::fromString(value, QLatin1String(format));
+        if (stamp.isValid())
+            return stamp;
+    }
+    return value; // kept as it came rather than lost
+}
+
+QVariant convert(const tsql::Value& value, TFieldType type) {
+    return std::visit(
+        [type](const auto& v) -> QVariant {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<V, std::int64_t>)
+                return type == TFieldType::ftBoolean ? QVariant(v != 0) : QVariant(static_cast<qlonglong>(v));
+            else if constexpr (std::is_same_v<V, double>)
+                return v;
+            else if constexpr (std::is_same_v<V, tsql::Decimal>)
+                return QString::fromStdString(v.toString());
+            else if constexpr (std::is_same_v<V, std::string>)
+                return type == TFieldType::ftDateTime || type == TFieldType::ftDate
+                           ? dateValue(v, type)
+                           : QString::fromStdString(v);
+            else
+                return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+        },
+        value);
+}
+
+RowSet convert(const tsql::ResultSet& resultSet) {
+    RowSet rowSet;
+    for (const tsql::Column& column : resultSet.columns) {
+        const TypeMapping mapping = mapType(column.type);
+        rowSet.columns.push_back(
+            {QString::fromStdString(column.name), mapping.type, column.scale, mapping.longData});
+    }
+    rowSet.rows.reserve(resultSet.rows.size());
+    for (const auto& row : resultSet.rows) {
+        std::vector<QVariant> values;
+        values.reserve(row.size());
+        for (std::size_t i = 0; i < row.size() && i < rowSet.columns.size(); ++i)
+            values.push_back(convert(row[i], rowSet.columns[i].type));
+        values.resize(rowSet.columns.size());
+        rowSet.rows.push_back(std::move(values));
+    }
+    return rowSet;
+}
+
+class EmbeddedBackend final : public DbBackend {
+public:
+    explicit EmbeddedBackend(const QString& path) : path_(path) {
+        try {
+            session_ = tsql::Session::open(path.toStdString());
+        } catch (const tsql::Error& error) {
+            throw EDatabaseError(toUnicodeString(QStringLiteral("Cannot open the database %1: %2")
+                                                     .arg(path, QString::fromStdString(error.what()))),
+                                 error.number);
+        } catch (const std::exception& error) {
+            throw EDatabaseError(toUnicodeString(QStringLiteral("Cannot open the database %1: %2")
+                                                     .arg(path, QString::fromStdString(error.what()))));
+        }
+        if (!session_)
+            throw EDatabaseError(toUnicodeString(QStringLiteral("Cannot open the database %1").arg(path)));
+    }
+
+    BatchOutcome Execute(const QString& batch) override {
+        const QByteArray text = batch.toUtf8();
+        tsql::BatchResult result;
+        try {
+            result =
+                session_->execute(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        } catch (const tsql::Error& error) {
+            throw EDatabaseError(toUnicodeString(QString::fromStdString(error.what())), error.number);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw EDatabaseError(toUnicodeString(QString::fromStdString(error.what())));
+        }
+        BatchOutcome outcome;
+        outcome.rowsAffected = result.rowsAffected;
+        for (const tsql::ResultSet& resultSet : result.resultSets) {
+            if (!resultSet.columns.empty())
+                outcome.rowSets.push_back(convert(resultSet));
+        }
+        return outcome;
+    }
+
+    QString Describe() const override { return QStringLiteral("embedded database %1").arg(path_); }
+
+private:
+    QString path_;
+    std::unique_ptr<tsql::Session> session_;
+};
+
+} // namespace
+
 std::unique_ptr<DbBackend> MakeEmbeddedBackend(const QString& path) {
-    throw EDatabaseError(toUnicodeString(
-        QStringLiteral("Cannot open the database %1: the embedded T-SQL engine is not available yet")
-            .arg(path)));
+    return std::make_unique<EmbeddedBackend>(path);
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -163,7 +164,7 @@ template <typename Unit, SQLSMALLINT CType>
 std::optional<std::vector<Unit>> readPieces(SQLHSTMT statement, SQLUSMALLINT number) {
     constexpr std::size_t terminator = CType == SQL_C_WCHAR ? 1 : 0;
     std::vector<Unit> data;
-    std::vector<Unit> piece(2048);
+    std::array<Unit, 2048> piece;
     const SQLLEN room = static_cast<SQLLEN>((piece.size() - terminator) * sizeof(Unit));
     for (;;) {
         SQLLEN indicator = 0;

@@ -338,6 +338,8 @@ private slots:
     void postFindsRowByKeyWhenTableHasOne() {
         db_->Run({"create table tbl_x (id int primary key, name varchar(20), price float)",
                   "insert into tbl_x values (1, 'a', 1.5)", "insert into tbl_x values (2, 'b', 2.5)"});
+        if (db_->connection.Backend()->KeyColumns("tbl_x").empty())
+            QSKIP("this backend does not report primary keys; rows are found by their values");
         TADOQuery query;
         query.SetConnection(&db_->connection);
         query.SQL()->Add("select * from tbl_x t where id >= 1 order by id");

@@ -1,0 +1,119 @@
+// The embedded backend on the T-SQL engine: temporary tables private to their connection,
+// declared types read as their field types, several result sets, the server's error numbers,
+// and the working table's mark written back.
+#include "DataFixture.h"
+
+#include <QtTest>
+
+namespace {
+
+void OpenEmbedded(TADOConnection& connection, const QTemporaryDir& dir) {
+    connection.OpenEmbedded(dir.filePath(QStringLiteral("test.db")));
+}
+
+} // namespace
+
+class EmbeddedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { db_ = std::make_unique<DataFixture>(OpenEmbedded); }
+    void cleanup() { db_.reset(); }
+
+    void temporaryTablesBelongToTheirConnection() {
+        db_->Run({"create table #tovrask (n int)", "insert into #tovrask values (1)"});
+        TADOConnection other;
+        other.OpenEmbedded(db_->dir.filePath(QStringLiteral("test.db")));
+        QCOMPARE(ErrorOf<EDatabaseError>([&] { other.Execute("select n from #tovrask"); }),
+                 QStringLiteral("Invalid object name '#tovrask'."));
+        QCOMPARE(db_->Rows("select n from #tovrask"), QStringList{"1"});
+    }
+
+    void declaredTypesGiveFieldTypesAndTextForms() {
+        db_->Run({"create table sale (flag bit, price money, sold datetime, name nvarchar(20), n int)",
+                  QString::fromUtf8("insert into sale values (1, 35.5, '2024-03-05 10:11:12.345', N'售票', 3)"),
+                  "select * into #copy from sale"});
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add("select * from #copy");
+        query.Open();
+        const std::vector<std::pair<TFieldType, QString>> expected = {
+            {TFieldType::ftBoolean, "True"},
+            {TFieldType::ftCurrency, "35.5"},
+            {TFieldType::ftDateTime, "2024-03-05 10:11:12"},
+            {TFieldType::ftWideString, QString::fromUtf8("售票")},
+            {TFieldType::ftInteger, "3"}};
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            QCOMPARE(query.Fields(i)->DataType(), expected[std::size_t(i)].first);
+            QCOMPARE(toQString(query.Fields(i)->AsString()), expected[std::size_t(i)].second);
+        }
+        QCOMPARE(query.FieldByName("price")->AsFloat(), 35.5);
+    }
+
+    void openTakesTheFirstResultSetWithColumns() {
+        db_->Run({"create table t (n int)", "insert into t values (1)", "insert into t values (2)"});
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add("declare @x int set @x = 2 update t set n = n + 10 where n = @x");
+        query.SQL()->Add("select n as first from t order by n select 'second' as other");
+        query.Open();
+        QCOMPARE(toQString(query.Fields(0)->FieldName()), QStringLiteral("first"));
+        QCOMPARE(query.RecordCount(), 2);
+        QCOMPARE(db_->connection.Execute("select 1 as a select 2 as b").rowSets.size(), std::size_t(2));
+    }
+
+    void serverErrorsKeepTheirNumber() {
+        int number = 0;
+        try {
+            db_->connection.Execute("select * from nosuch");
+        } catch (const ENoResultSet&) {
+            QFAIL("a failing statement reported as a statement without result set");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(toQString(error.Message()), QStringLiteral("Invalid object name 'nosuch'."));
+            number = error.NativeError();
+        }
+        QCOMPARE(number, 208);
+    }
+
+    void totalsWithoutRowsAreNoResultSet() {
+        db_->Run({"create table #tovrask (SaleInfo_CancelFlag nvarchar(10), saleinfo_totalprice money)"});
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add("Declare @total money,@countsell integer select @countsell=count(*) from #tovrask "
+                         "if (@countsell>0) begin select @total=sum(saleinfo_totalprice) from #tovrask "
+                         "select @total as totalprice end");
+        QVERIFY_THROWS_EXCEPTION(ENoResultSet, query.Open());
+    }
+
+    void markOfTheWorkingTableIsWrittenBack() {
+        db_->Run({"create table #tovrask (ItemNO bigint, SeletedNo bit, SaleInfo_ticketno varchar(30), "
+                  "SYSUser_Name nvarchar(20), SaleInfo_TotalPrice money)",
+                  QString::fromUtf8("insert into #tovrask values (1, 0, 'A''1', N'张三', 10)"),
+                  QString::fromUtf8("insert into #tovrask values (2, 0, 'A''1', N'张三', 10)")});
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add(" SELECT * FROM #tovrask");
+        query.Open();
+        query.SetRecNo(1);
+        db_->sent.clear();
+        query.Edit();
+        query.FieldByName("SeletedNO")->SetAsString("True");
+        query.Post();
+        QCOMPARE(db_->sent,
+                 QStringList{QString::fromUtf8(
+                     "UPDATE #tovrask SET [SeletedNo] = 1 WHERE [ItemNO] = 2 AND [SeletedNo] = 0 AND "
+                     "[SaleInfo_ticketno] = 'A''1' AND [SYSUser_Name] = N'张三' AND (SELECT COUNT(*) FROM #tovrask "
+                     "WHERE [ItemNO] = 2 AND [SeletedNo] = 0 AND [SaleInfo_ticketno] = 'A''1' AND "
+                     "[SYSUser_Name] = N'张三') = 1")});
+        QCOMPARE(db_->Rows("select ItemNO, SeletedNo from #tovrask order by ItemNO"),
+                 (QStringList{"1|False", "2|True"}));
+        QCOMPARE(db_->Rows("select sum(SaleInfo_TotalPrice) as t from #tovrask where seletedno=1"),
+                 QStringList{"10"});
+    }
+
+private:
+    std::unique_ptr<DataFixture> db_;
+};
+
+QTEST_GUILESS_MAIN(EmbeddedTest)
+#include "tst_embedded.moc"
