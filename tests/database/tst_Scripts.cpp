@@ -40,6 +40,7 @@ class ScriptsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void loadIntoFreshFile_data();
     void loadIntoFreshFile();
     void saleColumnsInArchiveOrder_data();
@@ -49,7 +50,19 @@ private slots:
     void demoScriptsOnlyWhenAsked();
     void splitsAtGoLines_data();
     void splitsAtGoLines();
+    void batchesOfCommentsAreSkipped_data();
+    void batchesOfCommentsAreSkipped();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<tsql::Session> schema_; // built without demo data
+    std::unique_ptr<tsql::Session> demo_;
 };
+
+void ScriptsTest::initTestCase() {
+    TDB_CHECK(schema_ = freshDatabase(dir_, false, "schema.db");
+              demo_ = freshDatabase(dir_, true, "demo.db"));
+}
 
 void ScriptsTest::loadIntoFreshFile_data() {
     QTest::addColumn<bool>("demo");
@@ -72,10 +85,8 @@ void ScriptsTest::loadIntoFreshFile() {
     QFETCH(QString, object);
     QFETCH(bool, empty);
 
-    QTemporaryDir dir;
     QString rows;
-    TDB_CHECK(auto db = freshDatabase(dir, demo);
-              rows = scalar(*db, "SELECT COUNT(*) FROM dbo." + object.toStdString()));
+    TDB_CHECK(rows = scalar(demo ? *demo_ : *schema_, "SELECT COUNT(*) FROM dbo." + object.toStdString()));
     QCOMPARE(rows == "0", empty);
 }
 
@@ -97,10 +108,9 @@ void ScriptsTest::saleColumnsInArchiveOrder() {
     QFETCH(QString, object);
     QFETCH(QStringList, expected);
 
-    QTemporaryDir dir;
     QStringList names;
-    TDB_CHECK(auto db = freshDatabase(dir, false);
-              names = columnNames(query(*db, "SELECT * FROM dbo." + object.toStdString() + " WHERE 1 = 0")));
+    TDB_CHECK(names =
+                  columnNames(query(*schema_, "SELECT * FROM dbo." + object.toStdString() + " WHERE 1 = 0")));
     QCOMPARE(names, expected);
 }
 
@@ -193,6 +203,25 @@ void ScriptsTest::splitsAtGoLines() {
     }
     QCOMPARE(texts, batches);
     QCOMPARE(firstLines, lines);
+}
+
+void ScriptsTest::batchesOfCommentsAreSkipped_data() {
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<bool>("statements");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks") << " \r\n\t\n" << false;
+    QTest::newRow("line comments") << "-- one\n  -- two\n" << false;
+    QTest::newRow("block comment") << "/* one\n two */\n" << false;
+    QTest::newRow("comment without end of line") << "-- one" << false;
+    QTest::newRow("statement after comments") << "-- one\n/* two */ SELECT 1" << true;
+    QTest::newRow("statement before a comment") << "SELECT 1 -- one\n" << true;
+}
+
+void ScriptsTest::batchesOfCommentsAreSkipped() {
+    QFETCH(QString, batch);
+    QFETCH(bool, statements);
+    QCOMPARE(ticketdb::hasStatements(batch.toStdString()), statements);
 }
 
 QTEST_GUILESS_MAIN(ScriptsTest)
