@@ -26,6 +26,18 @@ BEGIN
 END
 PRINT 'sales view by ticket number, 1000 times: ' + CONVERT(varchar(20), DATEDIFF(millisecond, @t, GETDATE())) + ' ms'
 
+-- The source of the archive copy: a derived table over the sales view.
+SET @i = 0
+SET @t = GETDATE()
+WHILE @i < 1000
+BEGIN
+    SELECT @n = COUNT(*) FROM (SELECT 1 AS ProcessingUserID, '作废' AS processingcase,
+                                      '2024-01-01 00:00:00' AS processingtime, * FROM Stat_SaleInfo_Union) a
+    WHERE a.SaleInfo_TicketNO = @ticket
+    SET @i = @i + 1
+END
+PRINT 'archive source by ticket number, 1000 times: ' + CONVERT(varchar(20), DATEDIFF(millisecond, @t, GETDATE())) + ' ms'
+
 SET @i = 0
 SET @t = GETDATE()
 WHILE @i < 1000
