@@ -51,7 +51,7 @@ const TableInfo* Catalog::table(const std::string& name) {
     TableInfo info;
     info.temporary = temporary;
     int primaryKeys = 0;
-    ColumnInfo* integerKey = nullptr;
+    std::optional<std::size_t> integerKey;
     while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         ColumnInfo col;
         col.name = columnText(stmt.get(), 0);
@@ -68,7 +68,7 @@ const TableInfo* Catalog::table(const std::string& name) {
         if (pk) {
             ++primaryKeys;
             if (lower == "integer")
-                integerKey = &info.columns.back();
+                integerKey = info.columns.size() - 1;
         }
     }
     if (info.columns.empty()) {
@@ -76,7 +76,7 @@ const TableInfo* Catalog::table(const std::string& name) {
         return nullptr;
     }
     if (primaryKeys == 1 && integerKey)
-        integerKey->identity = true; // the rowid: numbered when not given
+        info.columns[*integerKey].identity = true; // the rowid: numbered when not given
     auto nameStmt =
         prepare(db_, std::string("SELECT name FROM ") + (temporary ? "sqlite_temp_master" : "sqlite_master") +
                          " WHERE type = 'table' AND name = ?1 COLLATE NOCASE");

@@ -1,0 +1,1 @@
+select a.name, sum(price) from t a join v b on a.id = b.id where a.made between '2024-03-05' and '2024-03-06' group by a.name order by 2 desc

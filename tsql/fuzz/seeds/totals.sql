@@ -1,0 +1,1 @@
+ Declare @total money,@cancel money ,@countrefund integer  select @countrefund=count(*) from #tovrask where SaleInfo_CancelFlag='x'  if (@countrefund>0) begin select @total=sum(saleinfo_totalprice) from #tovrask select (@total-@cancel) as totalprice end
