@@ -41,3 +41,12 @@ void TcxGrid::ShowView(TcxGridDBTableView* view) {
     layout()->addWidget(view);
     view->show();
 }
+
+void TcxGrid::AttachView(TcxGridDBTableView* view) {
+    if (!active_) {
+        ShowView(view);
+        return;
+    }
+    view->hide();
+    layout()->addWidget(view);
+}

@@ -36,6 +36,8 @@ public:
     TcxGridLevel* CreateLevel(const QString& name = QString());
     // Makes the view the one shown; it becomes the grid's child.
     void ShowView(TcxGridDBTableView* view);
+    // Takes in a view made inside the grid: shown when it is the first, hidden otherwise.
+    void AttachView(TcxGridDBTableView* view);
     TcxGridDBTableView* ActiveView() const { return active_; }
 
 private:

@@ -36,7 +36,7 @@ TcxGridDBTableView::TcxGridDBTableView(QWidget* parent)
         followQueryRow(Query() && Query()->Active() ? Query()->RecNo() - 1 : -1);
     });
     if (auto* grid = qobject_cast<TcxGrid*>(parent))
-        grid->ShowView(this);
+        grid->AttachView(this);
 }
 
 TcxGridDBTableView::~TcxGridDBTableView() {

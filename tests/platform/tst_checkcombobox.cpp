@@ -48,6 +48,7 @@ private slots:
     void itemsKeepTheOrderAndTextTheyWereAddedWith_data();
     void itemsKeepTheOrderAndTextTheyWereAddedWith();
     void clickingAnItemTogglesItAndLeavesTheListOpen();
+    void spaceTogglesTheCurrentItem();
     void closedTextJoinsTheCheckedNames_data();
     void closedTextJoinsTheCheckedNames();
     void closingTheListRaisesCloseUp();
@@ -89,6 +90,19 @@ void CheckComboBoxTest::clickingAnItemTogglesItAndLeavesTheListOpen() {
     QVERIFY(!f.combo->Checked(2));
     QCOMPARE(f.combo->Text(), QString("b"));
     QVERIFY(f.combo->view()->isVisible());
+}
+
+void CheckComboBoxTest::spaceTogglesTheCurrentItem() {
+    const Fixture f({"a", "b", "c"});
+    QString changedTo;
+    f.combo->OnChange = [&](QObject*) { changedTo = f.combo->Text(); };
+    f.clickItem(2);
+    QCOMPARE(changedTo, QString("c"));
+    QAbstractItemView* list = f.combo->view();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(changedTo, QString("b,c"));
+    QVERIFY(list->isVisible());
 }
 
 void CheckComboBoxTest::closedTextJoinsTheCheckedNames_data() {

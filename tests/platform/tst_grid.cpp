@@ -42,6 +42,8 @@ private slots:
     void selectionFollowsTheQueryAndTheQueryTheSelection();
     void reopeningRefreshesTheRows();
     void hundredThousandRowsWithoutWidgetsPerRow();
+    void dataSourceSwitchesToAnotherQuery();
+    void levelShowsItsView();
 };
 
 void GridTest::columnsShowCaptionsWidthsTextAndAlignment() {
@@ -257,6 +259,34 @@ void GridTest::hundredThousandRowsWithoutWidgetsPerRow() {
     f.view->viewport()->grab();
     QCOMPARE(f.window.findChildren<QWidget*>().size(), widgets);
     QCOMPARE(f.view->indexAt(f.cell(99999, f.number).center()).data().toString(), QString("100000"));
+}
+
+void GridTest::dataSourceSwitchesToAnotherQuery() {
+    GridFixture f;
+    TADOQuery other;
+    other.SetConnection(&f.connection);
+    other.SQL()->Add("select 42 as itemno, 'other' as ticket");
+    other.Open();
+    f.source.SetDataSet(&other);
+    QCOMPARE(f.view->model()->rowCount(), 1);
+    QCOMPARE(f.view->model()->index(0, 1).data().toString(), QString("42"));
+    QCOMPARE(f.view->model()->index(0, 2).data().toString(), QString("other"));
+    QCOMPARE(f.view->model()->index(0, 3).data().toString(), QString()); // no such field
+    // The query left behind no longer reaches the grid.
+    f.reopen("select * from sales where ItemNO <= 2");
+    QCOMPARE(f.view->model()->rowCount(), 1);
+}
+
+void GridTest::levelShowsItsView() {
+    GridFixture f;
+    TcxGridDBTableView* second = f.grid->CreateView("second");
+    QCOMPARE(f.grid->ActiveView(), f.view);
+    TcxGridLevel* level = f.grid->CreateLevel("level");
+    level->SetGridView(second);
+    QCOMPARE(f.grid->ActiveView(), second);
+    QVERIFY(second->isVisible());
+    QVERIFY(!f.view->isVisible());
+    QCOMPARE(second->geometry(), f.grid->contentsRect());
 }
 
 QTEST_MAIN(GridTest)
