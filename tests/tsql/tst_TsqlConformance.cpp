@@ -271,6 +271,26 @@ private slots:
                "dbo.stat_tovrsak ('现金,', "
                "'', '2024-03-05 00:00:00', '2024-03-05 23:59:59') order by 1"
             << "n:int\n5\n;\nSaleInfo_ticketno:varchar\nT001\nT003";
+        QTest::newRow("indexes created and dropped")
+            << "create unique index ux on tbl_sysuser (sysuser_name) insert into tbl_sysuser values (9, "
+               "N'王芳')"
+            << "error 2601";
+        QTest::newRow("index dropped both ways") << "create index ix1 on tbl_sysuser (sysuser_name) create "
+                                                    "index ix2 on tbl_sysuser (sysuser_id) drop index "
+                                                    "ix1 on tbl_sysuser drop index tbl_sysuser.ix2 create "
+                                                    "index ix1 on tbl_sysuser (sysuser_name) select 1 as a"
+                                                 << "a:int\n1";
+        QTest::newRow("views, altered, and a scalar function with a body")
+            << "create view vv as select 1 as a\ngo\ncreate or alter view dbo.vv as select 2 as a, N'x' as "
+               "b\ngo\n"
+               "create function dbo.net (@total money, @refund money) returns money as\nbegin\n  declare @n "
+               "money\n"
+               "  set @n = @total - isnull(@refund, 0)\n  if @n < 0 return 0\n  return @n\nend\ngo\n"
+               "select a, b, dbo.net(100.5, 0.25) as n, dbo.net(1, 2) as z, dbo.net(3, null) as y from vv"
+            << "a:int,b:nvarchar,n:money,z:money,y:money\n2|x|100.25|0|3";
+        QTest::newRow("view with a wrong column is refused")
+            << "create view bad as select nosuch from tbl_sysuser\ngo\nselect * from bad"
+            << "error 207";
         QTest::newRow("drop and recreate a temp table by object_id")
             << "select 1 as a into #w if not object_id('tempdb..#w') is null drop table #w select 2 as b "
                "into #w select * "
@@ -278,12 +298,22 @@ private slots:
             << "b:int\n2";
     }
 
+    // Each row is a script (batches separated by GO) on a fresh fixture database.
     void changes() {
         QFETCH(QString, batch);
         QFETCH(QString, expected);
         QTemporaryDir dir;
         auto session = tsqltest::openFixture(dir);
-        QCOMPARE(tsqltest::run(*session, batch), expected);
+        QStringList results;
+        try {
+            session->executeScript(batch.toStdString(), [&](const tsql::BatchResult& r) {
+                if (!r.resultSets.empty())
+                    results << tsqltest::render(r);
+            });
+        } catch (const tsql::Error& e) {
+            results << "error " + QString::number(e.number);
+        }
+        QCOMPARE(results.join("\n;\n"), expected);
     }
 };
 

@@ -790,9 +790,8 @@ private:
         }
         s->target = parseNamedTable();
         if (s->name == "index" && acceptWord("on")) {
-            // DROP INDEX ix ON table: the index name is the one that matters.
-            auto table = parseNamedTable();
-            (void)table;
+            // DROP INDEX ix ON table: kept as table.ix, the form DROP INDEX table.ix gives too.
+            s->target->schema = parseNamedTable()->name;
         }
         if (peekOp(","))
             throw Error(156, "Drop one object per statement.", 15, 1, line);
