@@ -37,19 +37,39 @@ TypeMapping mapType(const std::string& sqlType) {
     return found == types.end() ? TypeMapping{TFieldType::ftUnknown, false} : found->second;
 }
 
-// The engine hands date-times over as "yyyy-mm-dd hh:mm:ss.fff" and dates as "yyyy-mm-dd".
-QVariant dateValue(const std::string& text, TFieldType type) {
-    const QString value = QString::fromStdString(text);
-    if (type == TFieldType::ftDate) {
-        const QDate date = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
-        return date.isValid() ? QVariant(date) : QVariant(value);
+// The number written with the digits text[from, from + count); -1 when one is not a digit.
+int digitsAt(std::string_view text, std::size_t from, std::size_t count) {
+    if (from + count > text.size())
+        return -1;
+    int number = 0;
+    for (const char c : text.substr(from, count)) {
+        if (c < '0' || c > '9')
+            return -1;
+        number = number * 10 + (c - '0');
     }
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-        const QDateTime stamp = QDateTime::fromString(value, QLatin1String(format));
-        if (stamp.isValid())
-            return stamp;
+    return number;
+}
+
+// The engine hands date-times over as "yyyy-mm-dd hh:mm:ss.fff" and dates as "yyyy-mm-dd". Read
+// by position: this runs for every value of every date column.
+QVariant dateValue(std::string_view text, TFieldType type) {
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    const bool dateShape = text.size() >= 10 && text[4] == '-' && text[7] == '-';
+    if (dateShape && date.isValid()) {
+        if (type == TFieldType::ftDate || text.size() == 10)
+            return type == TFieldType::ftDate ? QVariant(date) : QVariant(date.startOfDay());
+        const bool timeShape = text.size() >= 19 && text[10] == ' ' && text[13] == ':' && text[16] == ':';
+        int millisecond = 0;
+        if (text.size() > 19) {
+            millisecond = text[19] == '.' && text.size() <= 23 ? digitsAt(text, 20, text.size() - 20) : -1;
+            for (std::size_t places = text.size() - 20; places < 3 && millisecond >= 0; ++places)
+                millisecond *= 10;
+        }
+        const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), millisecond);
+        if (timeShape && time.isValid())
+            return QDateTime(date, time);
     }
-    return value; // kept as it came rather than lost
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); // kept as it came
 }
 
 QVariant convert(const tsql::Value& value, TFieldType type) {

@@ -30,9 +30,11 @@ private slots:
     }
 
     void declaredTypesGiveFieldTypesAndTextForms() {
-        db_->Run({"create table sale (flag bit, price money, sold datetime, name nvarchar(20), n int)",
-                  QString::fromUtf8("insert into sale values (1, 35.5, '2024-03-05 10:11:12.345', N'售票', 3)"),
-                  "select * into #copy from sale"});
+        db_->Run(
+            {"create table sale (flag bit, price money, sold datetime, name nvarchar(20), n int, day date)",
+             QString::fromUtf8(
+                 "insert into sale values (1, 35.5, '2024-03-05 10:11:12.345', N'售票', 3, '2024-03-05')"),
+             "select * into #copy from sale"});
         TADOQuery query;
         query.SetConnection(&db_->connection);
         query.SQL()->Add("select * from #copy");
@@ -42,12 +44,16 @@ private slots:
             {TFieldType::ftCurrency, "35.5"},
             {TFieldType::ftDateTime, "2024-03-05 10:11:12"},
             {TFieldType::ftWideString, QString::fromUtf8("售票")},
-            {TFieldType::ftInteger, "3"}};
+            {TFieldType::ftInteger, "3"},
+            {TFieldType::ftDate, "2024-03-05"}};
         for (int i = 0; i < query.FieldCount(); ++i) {
             QCOMPARE(query.Fields(i)->DataType(), expected[std::size_t(i)].first);
             QCOMPARE(toQString(query.Fields(i)->AsString()), expected[std::size_t(i)].second);
         }
+        QCOMPARE(query.FieldCount(), int(expected.size()));
         QCOMPARE(query.FieldByName("price")->AsFloat(), 35.5);
+        QCOMPARE(query.FieldByName("sold")->Value().toDateTime(),
+                 QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 345)));
     }
 
     void openTakesTheFirstResultSetWithColumns() {
@@ -102,7 +108,8 @@ private slots:
         QCOMPARE(db_->sent,
                  QStringList{QString::fromUtf8(
                      "UPDATE #tovrask SET [SeletedNo] = 1 WHERE [ItemNO] = 2 AND [SeletedNo] = 0 AND "
-                     "[SaleInfo_ticketno] = 'A''1' AND [SYSUser_Name] = N'张三' AND (SELECT COUNT(*) FROM #tovrask "
+                     "[SaleInfo_ticketno] = 'A''1' AND [SYSUser_Name] = N'张三' AND (SELECT COUNT(*) FROM "
+                     "#tovrask "
                      "WHERE [ItemNO] = 2 AND [SeletedNo] = 0 AND [SaleInfo_ticketno] = 'A''1' AND "
                      "[SYSUser_Name] = N'张三') = 1")});
         QCOMPARE(db_->Rows("select ItemNO, SeletedNo from #tovrask order by ItemNO"),
