@@ -77,6 +77,8 @@ private slots:
     void cleanup();
     void filterBarPlacesFontsAndColours_data();
     void filterBarPlacesFontsAndColours();
+    void controlsBelowTheGrid_data();
+    void controlsBelowTheGrid();
     void gridColumnsAndStyles_data();
     void gridColumnsAndStyles();
     void searchButtonHoverPictures_data();
@@ -156,6 +158,48 @@ void FrameLayoutTest::filterBarPlacesFontsAndColours() {
     QVERIFY(frame_->SearchButton().HandCursor());
     QCOMPARE(frame_->Find<TImage>("img_SearchBox")->Picture(), picture("searchbox"));
     QCOMPARE(frame_->SearchButton().Picture(), picture("settlesearchunactive"));
+}
+
+void FrameLayoutTest::controlsBelowTheGrid_data() {
+    QTest::addColumn<bool>("settlement");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");    // labels: only the top-left
+    QTest::addColumn<QString>("content"); // labels: the caption; images: the picture
+    QTest::newRow("settlement lbl_money") << true << "lbl_money" << QRect(30, 541, 0, 0) << "总收入金额：";
+    QTest::newRow("settlement lbl_Cash") << true << "lbl_Cash" << QRect(279, 541, 0, 0) << "应上交现金：";
+    QTest::newRow("settlement img_Settle")
+        << true << "img_Settle" << QRect(1131, 536, 120, 34) << "settleunactive";
+    QTest::newRow("balancing img_allselect")
+        << false << "img_allselect" << QRect(29, 536, 120, 34) << "settleallselectunactive";
+    QTest::newRow("balancing img_SubSelect")
+        << false << "img_SubSelect" << QRect(153, 536, 120, 34) << "settlesubselectunactive";
+    QTest::newRow("balancing lbl_money") << false << "lbl_money" << QRect(295, 541, 0, 0) << "合计：";
+    QTest::newRow("balancing img_restore")
+        << false << "img_restore" << QRect(1007, 536, 120, 34) << "restoreunactive";
+    QTest::newRow("balancing img_Process")
+        << false << "img_Process" << QRect(1131, 536, 120, 34) << "processunactive";
+}
+
+void FrameLayoutTest::controlsBelowTheGrid() {
+    QFETCH(bool, settlement);
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, content);
+    frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, settlement);
+    QWidget* const control = frame_->Find<QWidget>(name.toUtf8().constData());
+    if (auto* const label = qobject_cast<TLabel*>(control)) {
+        QCOMPARE(label->pos(), bounds.topLeft());
+        QCOMPARE(label->text(), content);
+        label->ensurePolished();
+        QCOMPARE(label->font().pixelSize(), 16);
+        QVERIFY(label->font().bold());
+    } else {
+        auto* const image = qobject_cast<TImage*>(control);
+        QVERIFY(image);
+        QCOMPARE(image->geometry(), bounds);
+        QVERIFY(image->HandCursor());
+        QCOMPARE(image->Picture(), picture(content.toUtf8().constData()));
+    }
 }
 
 void FrameLayoutTest::gridColumnsAndStyles_data() {
