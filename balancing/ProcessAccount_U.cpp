@@ -59,29 +59,12 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     N_N2 = pm_sysuser->Items(1);
     N_N3 = pm_payment->Items(0);
     N_N4 = pm_payment->Items(1);
-    cxgrdbtblvwGrid1DBTableView1 = ui->cxgrd1->CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
-    cxgrdlvlGrid1Level1 = ui->cxgrd1->CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
-    cxgrdlvlGrid1Level1->SetGridView(cxgrdbtblvwGrid1DBTableView1);
-    cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
-    cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
-    cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
-    SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_process, *cxstyl1);
-    cxgrdbtblvwGrid1DBTableView1->SetInserting(false);
-    cxgrdbtblvwGrid1DBTableView1->SetDeleting(false);
-    for (const TGridColumnLayout& column : gridColumns)
-        AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
-    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
-        Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
+    buildGrid();
     Qry_cal = createQuery(this, QStringLiteral("Qry_cal"));
     Qry_OrgStored = createQuery(this, QStringLiteral("Qry_OrgStored"));
-    N_N1->OnClick = Bind(this, &TProccessAccount_F::N_N1Click);
-    N_N2->OnClick = Bind(this, &TProccessAccount_F::N_N2Click);
-    N_N3->OnClick = Bind(this, &TProccessAccount_F::N_N3Click);
-    N_N4->OnClick = Bind(this, &TProccessAccount_F::N_N4Click);
-    ui->img_settlesearch->OnClick = Bind(this, &TProccessAccount_F::img_settlesearchClick);
-    ui->img_settlesearch->OnMouseMove = Bind(this, &TProccessAccount_F::img_settlesearchMouseMove);
-    ui->img_settlesearch->OnMouseLeave = Bind(this, &TProccessAccount_F::img_settlesearchMouseLeave);
+    bindEvents();
 
+    // Bind the queries, set the dates and pictures, fill the lists: nothing is searched yet.
     Qry_OrgStored->SetConnection(ModuleConnection);
     qry_process->SetConnection(ModuleConnection);
     qry_update->SetConnection(ModuleConnection);
@@ -97,6 +80,32 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     AddNames(*qry_sysuser, UnicodeString(u"sysuser_name"), *ui->cbb_sysusername);
     getpaymenttypename();
     AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
+}
+
+void TProccessAccount_F::buildGrid() {
+    cxgrdbtblvwGrid1DBTableView1 = ui->cxgrd1->CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+    cxgrdlvlGrid1Level1 = ui->cxgrd1->CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
+    cxgrdlvlGrid1Level1->SetGridView(cxgrdbtblvwGrid1DBTableView1);
+    cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
+    cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
+    cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
+    SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_process, *cxstyl1);
+    cxgrdbtblvwGrid1DBTableView1->SetInserting(false);
+    cxgrdbtblvwGrid1DBTableView1->SetDeleting(false);
+    for (const TGridColumnLayout& column : gridColumns)
+        AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
+}
+
+void TProccessAccount_F::bindEvents() {
+    N_N1->OnClick = Bind(this, &TProccessAccount_F::N_N1Click);
+    N_N2->OnClick = Bind(this, &TProccessAccount_F::N_N2Click);
+    N_N3->OnClick = Bind(this, &TProccessAccount_F::N_N3Click);
+    N_N4->OnClick = Bind(this, &TProccessAccount_F::N_N4Click);
+    ui->img_settlesearch->OnClick = Bind(this, &TProccessAccount_F::img_settlesearchClick);
+    ui->img_settlesearch->OnMouseMove = Bind(this, &TProccessAccount_F::img_settlesearchMouseMove);
+    ui->img_settlesearch->OnMouseLeave = Bind(this, &TProccessAccount_F::img_settlesearchMouseLeave);
+    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
+        Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
 }
 
 TProccessAccount_F::~TProccessAccount_F() {

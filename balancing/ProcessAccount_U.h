@@ -70,6 +70,10 @@ public:
     TADOQuery* Qry_OrgStored;
 
 private:
+    // The grid's table view, level, styles and columns.
+    void buildGrid();
+    // Joins the controls' events to the handlers through the module's dispatcher.
+    void bindEvents();
     const std::unique_ptr<Ui::ProccessAccount_F> ui;
     const TFilterBar filterBar;
 };

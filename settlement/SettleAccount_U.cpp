@@ -61,6 +61,23 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     N_N2 = pm_sysuser->Items(1);
     N_N3 = pm_payment->Items(0);
     N_N4 = pm_payment->Items(1);
+    buildGrid();
+    bindEvents();
+
+    // Bind the queries, set the dates and pictures, fill the lists: nothing is searched yet.
+    qry_settle->SetConnection(ModuleConnection);
+    qry_update->SetConnection(ModuleConnection);
+    Qry_cal->SetConnection(ModuleConnection);
+    ui->dtp_startdate->SetDate(QDate::currentDate());
+    LoadPngImage(ui->img_SearchBox, u"searchbox");
+    ui->dtp_enddate->SetDate(QDate::currentDate());
+    getsysusername();
+    AddNames(*qry_sysuser, UnicodeString(u"sysuser_name"), *ui->cbb_sysusername);
+    getpaymenttypename();
+    AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
+}
+
+void TSettleAccount_F::buildGrid() {
     cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
     cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
     cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
@@ -75,8 +92,9 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     cxgrdbtblvwGrid1DBTableView1->SetSelectionStyle(cxstyl2);
     for (const TGridColumnLayout& column : gridColumns)
         AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
-    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
-        Bind(this, &TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
+}
+
+void TSettleAccount_F::bindEvents() {
     N_N1->OnClick = Bind(this, &TSettleAccount_F::N_N1Click);
     N_N2->OnClick = Bind(this, &TSettleAccount_F::N_N2Click);
     N_N3->OnClick = Bind(this, &TSettleAccount_F::N_N3Click);
@@ -84,17 +102,8 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     ui->img_settlesearch->OnClick = Bind(this, &TSettleAccount_F::img_settlesearchClick);
     ui->img_settlesearch->OnMouseMove = Bind(this, &TSettleAccount_F::img_settlesearchMouseMove);
     ui->img_settlesearch->OnMouseLeave = Bind(this, &TSettleAccount_F::img_settlesearchMouseLeave);
-
-    qry_settle->SetConnection(ModuleConnection);
-    qry_update->SetConnection(ModuleConnection);
-    Qry_cal->SetConnection(ModuleConnection);
-    ui->dtp_startdate->SetDate(QDate::currentDate());
-    LoadPngImage(ui->img_SearchBox, u"searchbox");
-    ui->dtp_enddate->SetDate(QDate::currentDate());
-    getsysusername();
-    AddNames(*qry_sysuser, UnicodeString(u"sysuser_name"), *ui->cbb_sysusername);
-    getpaymenttypename();
-    AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
+    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
+        Bind(this, &TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
 }
 
 TSettleAccount_F::~TSettleAccount_F() {

@@ -70,6 +70,10 @@ public:
     TcxGridLevel* cxgrdlvlGrid1Level1;
 
 private:
+    // The grid's table view, level, styles and columns.
+    void buildGrid();
+    // Joins the controls' events to the handlers through the module's dispatcher.
+    void bindEvents();
     // Sets lbl_money and lbl_Cash from the working table after a search.
     void ShowTotals();
 
