@@ -112,6 +112,11 @@ int main(int argc, char** argv) {
     query.Open();
     const long afterOpen = residentKiB();
     const double openAlone = shortest(3, [&] { reopen(query); });
+    const auto walk = [&] {
+        for (query.First(); !query.Eof(); query.Next())
+            ;
+    };
+    const double walkAlone = shortest(3, walk);
 
     QWidget window;
     window.resize(1280, 600);
@@ -172,6 +177,8 @@ int main(int argc, char** argv) {
         paintPage();
     });
 
+    const double walkWithGrid = shortest(3, walk);
+
     QScrollBar* scroll = view->verticalScrollBar();
     int pages = 0;
     QElapsedTimer scrollTimer;
@@ -193,6 +200,9 @@ int main(int argc, char** argv) {
     std::printf("first paint of a page              %9.1f ms\n", firstPaint);
     std::printf("query reopen with the grid + paint %9.1f ms   %.3f x baseline\n", openWithGrid,
                 openWithGrid / openAlone);
+    std::printf("walking First..Next, no grid       %9.1f ms\n", walkAlone);
+    std::printf("walking First..Next, grid following%9.1f ms   %.3f x the walk alone\n", walkWithGrid,
+                walkWithGrid / walkAlone);
     std::printf("full scroll, %d pages painted    %9.1f ms   %.3f ms a page, %.3f x baseline\n", pages,
                 scrollPass, scrollPass / pages, scrollPass / openAlone);
     std::printf("memory: rows read %ld KiB (%.0f bytes a row); grid bound +%ld KiB (%.1f bytes a row); "
