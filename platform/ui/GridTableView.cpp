@@ -69,6 +69,8 @@ void TcxGridDBTableView::bindQuery() {
     if (boundQuery_) {
         connect(boundQuery_, &TADOQuery::DataChanged, this, &TcxGridDBTableView::queryDataChanged);
         connect(boundQuery_, &TADOQuery::CurrentRowChanged, this, &TcxGridDBTableView::followQueryRow);
+        // A query freed before the grid leaves it empty rather than showing rows it no longer has.
+        connect(boundQuery_, &QObject::destroyed, this, [this] { model_->SetQuery(nullptr); });
     }
     model_->SetQuery(boundQuery_);
 }

@@ -43,6 +43,7 @@ private slots:
     void reopeningRefreshesTheRows();
     void hundredThousandRowsWithoutWidgetsPerRow();
     void dataSourceSwitchesToAnotherQuery();
+    void freedQueryLeavesTheGridEmpty();
     void levelShowsItsView();
 };
 
@@ -275,6 +276,19 @@ void GridTest::dataSourceSwitchesToAnotherQuery() {
     // The query left behind no longer reaches the grid.
     f.reopen("select * from sales where ItemNO <= 2");
     QCOMPARE(f.view->model()->rowCount(), 1);
+}
+
+void GridTest::freedQueryLeavesTheGridEmpty() {
+    GridFixture f;
+    auto query = std::make_unique<TADOQuery>();
+    query->SetConnection(&f.connection);
+    query->SQL()->Add("select * from sales");
+    query->Open();
+    f.source.SetDataSet(query.get());
+    QCOMPARE(f.view->model()->rowCount(), 8);
+    query.reset();
+    QCOMPARE(f.view->model()->rowCount(), 0);
+    f.view->viewport()->grab(); // paints without reaching the freed query
 }
 
 void GridTest::levelShowsItsView() {
