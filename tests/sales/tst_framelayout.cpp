@@ -150,6 +150,8 @@ void FrameLayoutTest::filterBarPlacesFontsAndColours() {
         QCOMPARE(list->font().family(), QString("微软雅黑"));
         QCOMPARE(list->font().pixelSize(), 14);
         QCOMPARE(list->TextColor(), QColor(103, 72, 44));
+        QCOMPARE(list->palette().color(QPalette::Text), QColor(103, 72, 44));
+        QCOMPARE(list->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(list->Color(), QColor(Qt::white));
         QCOMPARE(list->DropDownCount(), 8);
         QCOMPARE(list->ItemHeight(), 20);
