@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct Reference {
     std::vector<PaymentType> payments;
     std::vector<TicketType> tickets;
     std::vector<std::int64_t> organisations;
+    std::set<std::pair<std::int64_t, std::int64_t>> accounts; // organisation, payment type
 };
 
 struct Sale {
@@ -105,6 +107,8 @@ Reference loadReference(tsql::Session& session) {
     for (const auto& row :
          rowsOf(session, "SELECT Organization_Id FROM dbo.Tbl_organization ORDER BY Organization_Id"))
         ref.organisations.push_back(asInteger(row[0]));
+    for (const auto& row : rowsOf(session, "SELECT organization_id, paymenttype_id FROM dbo.tbl_orgaccount"))
+        ref.accounts.insert({asInteger(row[0]), asInteger(row[1])});
     const auto require = [](bool present, const char* what) {
         if (!present)
             throw std::runtime_error(std::string("generator: the database has no ") + what);
@@ -175,7 +179,12 @@ std::string quoted(const std::string& text) {
 // Picks an index with probability proportional to its weight.
 class Weighted {
 public:
-    explicit Weighted(std::vector<double> weights) : dist_(weights.begin(), weights.end()) {}
+    // All-zero weights pick uniformly.
+    explicit Weighted(std::vector<double> weights) {
+        if (std::all_of(weights.begin(), weights.end(), [](double w) { return w <= 0.0; }))
+            std::fill(weights.begin(), weights.end(), 1.0);
+        dist_ = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
+    }
     template <class Rng> std::size_t operator()(Rng& rng) { return dist_(rng); }
 
 private:
@@ -190,8 +199,9 @@ std::vector<double> fallingWeights(std::size_t n, double slope) {
 }
 
 // Payment mix: walk-in tourists pay cash or by phone; groups mostly from their
-// stored-value (2) or charge (3) account.
-std::vector<double> paymentWeights(const std::vector<PaymentType>& payments, bool group) {
+// prepaid (2) or charge (3) account, when they have one.
+std::vector<double> paymentWeights(const std::vector<PaymentType>& payments, bool group,
+                                   const std::set<std::int64_t>& accountTypes = {}) {
     std::vector<double> w;
     std::size_t others = 0;
     for (const PaymentType& p : payments)
@@ -203,10 +213,10 @@ std::vector<double> paymentWeights(const std::vector<PaymentType>& payments, boo
             w.push_back(group ? 15.0 : 42.0);
             break;
         case 2:
-            w.push_back(group ? 40.0 : 4.0);
+            w.push_back(group ? (accountTypes.count(2) ? 40.0 : 0.0) : 4.0);
             break;
         case 3:
-            w.push_back(group ? 30.0 : 4.0);
+            w.push_back(group ? (accountTypes.count(3) ? 30.0 : 0.0) : 4.0);
             break;
         default:
             w.push_back(otherShare / static_cast<double>(others));
@@ -349,7 +359,14 @@ SalesGeneratorResult generateSales(tsql::Session& session, const SalesGeneratorO
     Weighted seller(fallingWeights(ref.sellers.size(), 0.35));
     Weighted organisation(fallingWeights(std::max<std::size_t>(ref.organisations.size(), 1), 0.5));
     Weighted walkInPayment(paymentWeights(ref.payments, false));
-    Weighted groupPayment(paymentWeights(ref.payments, true));
+    std::vector<Weighted> groupPayment; // by index of the organisation
+    for (const std::int64_t org : ref.organisations) {
+        std::set<std::int64_t> types;
+        for (const auto& [accountOrg, type] : ref.accounts)
+            if (accountOrg == org)
+                types.insert(type);
+        groupPayment.emplace_back(paymentWeights(ref.payments, true, types));
+    }
     Weighted walkInTicket(fallingWeights(ref.tickets.size(), 0.8));
     Weighted groupTicket(fallingWeights(ref.tickets.size(), 0.2));
     Weighted walkInTourists({40, 32, 14, 10, 2, 2});
@@ -394,8 +411,9 @@ SalesGeneratorResult generateSales(tsql::Session& session, const SalesGeneratorO
                 sale.seller = seller(rng);
                 const bool group = !ref.organisations.empty() && chance(rng) < 0.22;
                 if (group) {
-                    sale.organisation = ref.organisations[organisation(rng)];
-                    sale.payment = groupPayment(rng);
+                    const std::size_t org = organisation(rng);
+                    sale.organisation = ref.organisations[org];
+                    sale.payment = groupPayment[org](rng);
                     sale.ticket = groupTicket(rng);
                     sale.tourists = 10 + static_cast<int>(chance(rng) * 36);
                     sale.freeNum = 1 + sale.tourists / 20;

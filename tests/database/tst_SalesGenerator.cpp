@@ -68,7 +68,7 @@ void SalesGeneratorTest::spreadsOverReferenceDataAndDays() {
     QTemporaryDir dir;
     const std::string generated = "FROM tbl_saleinfo WHERE SaleInfo_TicketNO NOT LIKE 'YQ%'";
     QString sellers, payments, days, organisations, walkIn, refunds, orphanRefunds, badTotals, outside,
-        settledLast;
+        settledLast, withoutAccount;
     TDB_CHECK(
         auto db = freshDatabase(dir, true); ticketdb::generateSales(*db, options(3000));
         sellers = scalar(*db, "SELECT COUNT(DISTINCT SYSUser_ID) " + generated);
@@ -89,7 +89,12 @@ void SalesGeneratorTest::spreadsOverReferenceDataAndDays() {
                                   "SaleInfo_SellTime > '2024-06-30 23:59:59')");
         settledLast = scalar(*db, "SELECT COUNT(*) " + generated +
                                       " AND SaleInfo_SellTime >= '2024-06-30 00:00:00' "
-                                      "AND saleinfosettlement_date IS NOT NULL"));
+                                      "AND saleinfosettlement_date IS NOT NULL");
+        withoutAccount =
+            scalar(*db, "SELECT COUNT(*) FROM tbl_saleinfo s WHERE s.Organization_ID <> 0 "
+                        "AND s.PaymentType_ID IN (2, 3) AND s.SaleInfo_TicketNO NOT LIKE 'YQ%' "
+                        "AND NOT EXISTS (SELECT 1 FROM tbl_orgaccount a WHERE "
+                        "a.organization_id = s.Organization_ID AND a.paymenttype_id = s.PaymentType_ID)"));
     QCOMPARE(sellers, QStringLiteral("7"));  // every enabled demo user
     QCOMPARE(payments, QStringLiteral("6")); // every demo payment type
     QCOMPARE(days, QStringLiteral("30"));
@@ -99,7 +104,8 @@ void SalesGeneratorTest::spreadsOverReferenceDataAndDays() {
     QCOMPARE(orphanRefunds, QStringLiteral("0"));
     QCOMPARE(badTotals, QStringLiteral("0"));
     QCOMPARE(outside, QStringLiteral("0"));
-    QCOMPARE(settledLast, QStringLiteral("0")); // the last day is not handed over yet
+    QCOMPARE(settledLast, QStringLiteral("0"));    // the last day is not handed over yet
+    QCOMPARE(withoutAccount, QStringLiteral("0")); // groups pay from accounts they have
 }
 
 void SalesGeneratorTest::sameSeedSameRows() {
