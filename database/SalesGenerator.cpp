@@ -250,6 +250,19 @@ class Writer {
 public:
     Writer(tsql::Session& session, const Reference& ref, const SalesGeneratorOptions& options)
         : session_(session), ref_(ref), options_(options) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Leaving with a transaction open means a statement failed: its rows go.
+    ~Writer() {
+        if (!inTransaction_)
+            return;
+        try {
+            session_.execute("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+        } catch (...) {
+            // The session reports its own fault to whoever uses it next.
+        }
+    }
 
     void add(const Sale& sale, const std::string& day) {
         if (pending_ == 0)

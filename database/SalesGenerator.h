@@ -42,7 +42,9 @@ struct SalesGeneratorResult {
 
 // Throws std::runtime_error when the options are out of range or the database
 // lacks sellers, terminals, payment types or ticket types; tsql::Error when a
-// statement fails (for example a ticket number that exists already).
+// statement fails (for example a ticket number that exists already). Rows are
+// committed every rowsPerTransaction; a failure rolls back the rows since the
+// last commit and leaves no transaction open.
 SalesGeneratorResult generateSales(tsql::Session& session, const SalesGeneratorOptions& options);
 
 } // namespace ticketdb

@@ -147,7 +147,8 @@ void SalesGeneratorTest::secondRunNeedsHigherSerial() {
     ticketdb::SalesGeneratorOptions next = options(100);
     next.firstSerial = first.nextSerial;
     QString count;
-    TDB_CHECK(db->execute("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"); ticketdb::generateSales(*db, next);
+    QCOMPARE(db->transactionCount(), 0);
+    TDB_CHECK(ticketdb::generateSales(*db, next);
               count =
                   scalar(*db, "SELECT COUNT(*) FROM tbl_saleinfo WHERE SaleInfo_TicketNO NOT LIKE 'YQ%'"));
     QCOMPARE(count, QStringLiteral("200"));
