@@ -158,6 +158,19 @@ private slots:
             minus += "- ";
         QCOMPARE(tsqltest::run(*s, QString::fromStdString("select " + minus + "1")), "error 191");
         QCOMPARE(tsqltest::run(*s, QString::fromStdString(std::string(20000, 'x'))), "error 102");
+        // Long chains of operators nest as deeply as parentheses do.
+        std::string sum = "select 1";
+        std::string conditions = "select 1 as a where 1 = 1";
+        for (int i = 0; i < 200000; ++i) {
+            sum += "+1";
+            conditions += " and 1 = 1";
+        }
+        QCOMPARE(tsqltest::run(*s, QString::fromStdString(sum)), "error 191");
+        QCOMPARE(tsqltest::run(*s, QString::fromStdString(conditions)), "error 191");
+        std::string fine = "select 0";
+        for (int i = 0; i < 200; ++i)
+            fine += " + " + std::to_string(i);
+        QCOMPARE(tsqltest::run(*s, QString::fromStdString(fine + " as n")), "n:int\n19900");
         // Random bytes and random mixes of T-SQL tokens: each an error or a result.
         std::mt19937 random(7);
         const char* const words[] = {"select", "from",         "where", "(",     ")",     "'a'",  "1",

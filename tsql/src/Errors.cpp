@@ -124,6 +124,9 @@ Error fromSqlite(int code, std::string_view message, int line) {
             return Error(547, "The statement conflicted with the CHECK constraint. " + std::string(message),
                          16, 0, line);
     }
+    if (message.find("parser stack overflow") != std::string_view::npos ||
+        message.find("Expression tree is too large") != std::string_view::npos)
+        return nestedTooDeeply(line);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return Error(1222, "Lock request time out period exceeded.", 16, 56, line);
     if (primary == SQLITE_FULL)

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t kMaxCachedBatches = 512;
 constexpr std::size_t kMaxPreparedStatements = 1024;
-constexpr std::uint64_t kMaxStatementsPerBatch = 50'000'000;
+constexpr std::uint64_t kMaxStatementsPerBatch = 10'000'000;
+constexpr std::size_t kMaxResultSets = 100'000;
+constexpr std::size_t kMaxMessages = 100'000;
 constexpr int kMaxFunctionNesting = 32;
 
 std::string q(std::string_view name) {
@@ -384,6 +386,9 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
         rs.rows.push_back(std::move(row));
     });
     rowCount_ = static_cast<std::int64_t>(rs.rows.size());
+    if (ctx.result->resultSets.size() >= kMaxResultSets)
+        throw Error(50000,
+                    "The batch returned more than " + std::to_string(kMaxResultSets) + " result sets.");
     ctx.result->resultSets.push_back(std::move(rs));
 }
 
@@ -612,6 +617,8 @@ Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
     case Statement::Kind::Empty:
         return Flow::Normal;
     case Statement::Kind::Print:
+        if (ctx.result->messages.size() >= kMaxMessages)
+            return Flow::Normal; // a runaway loop of PRINTs keeps its first messages
         ctx.result->messages.push_back(
             valueText(evaluate(*s.condition, SqlType::varchar(-1), ctx), SqlType::varchar(-1)));
         return Flow::Normal;

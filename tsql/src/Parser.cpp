@@ -11,7 +11,9 @@ namespace tsql {
 
 namespace {
 
-constexpr int kMaxDepth = 128;
+// Nesting and chains of operators both count: the trees built here are walked and freed
+// recursively, so their depth stays bounded whatever the input.
+constexpr int kMaxDepth = 256;
 
 const std::unordered_set<std::string>& reservedWords() {
     static const std::unordered_set<std::string> words = {
@@ -86,6 +88,19 @@ private:
                 throw errors::nestedTooDeeply(p.peek().line);
         }
         ~DepthGuard() { --p.depth_; }
+    };
+    // Each further operand of a chain (a + b + c, x AND y AND z, joins, unions) nests the tree one
+    // level deeper.
+    struct ChainGuard {
+        Parser& p;
+        int links = 0;
+        explicit ChainGuard(Parser& parser) : p(parser) {}
+        void link() {
+            ++links;
+            if (++p.depth_ > kMaxDepth)
+                throw errors::nestedTooDeeply(p.peek().line);
+        }
+        ~ChainGuard() { p.depth_ -= links; }
     };
 
     // ---- token helpers ----
@@ -818,6 +833,7 @@ private:
             first = parseQuerySpec();
         }
         Select* last = first.get();
+        ChainGuard chain(*this);
         for (;;) {
             std::string op;
             if (acceptWord("union"))
@@ -828,6 +844,7 @@ private:
                 op = "intersect";
             else
                 break;
+            chain.link();
             last->setOperator = op;
             if (peekOp("(")) {
                 next();
@@ -970,6 +987,7 @@ private:
     TableRefPtr parseJoinedTable() {
         DepthGuard guard(*this);
         TableRefPtr left = parseTableSource();
+        ChainGuard chain(*this);
         for (;;) {
             std::string type;
             const int line = peek().line;
@@ -990,6 +1008,7 @@ private:
             } else {
                 break;
             }
+            chain.link();
             auto join = std::make_unique<TableRef>();
             join->kind = TableRef::Kind::Join;
             join->line = line;
@@ -1067,7 +1086,9 @@ private:
 
     ExprPtr parseOr() {
         ExprPtr left = parseAnd();
+        ChainGuard chain(*this);
         while (peekWord("or")) {
+            chain.link();
             const int line = next().line;
             auto e = makeExpr(Expr::Kind::Or, line);
             e->args.push_back(std::move(left));
@@ -1079,7 +1100,9 @@ private:
 
     ExprPtr parseAnd() {
         ExprPtr left = parseNot();
+        ChainGuard chain(*this);
         while (peekWord("and")) {
+            chain.link();
             const int line = next().line;
             auto e = makeExpr(Expr::Kind::And, line);
             e->args.push_back(std::move(left));
@@ -1187,12 +1210,14 @@ private:
 
     ExprPtr parseAdditive() {
         ExprPtr left = parseMultiplicative();
+        ChainGuard chain(*this);
         for (;;) {
             const Token& t = peek();
             if (t.kind != TokenKind::Operator ||
                 (t.text != "+" && t.text != "-" && t.text != "&" && t.text != "|" && t.text != "^"))
                 return left;
             next();
+            chain.link();
             auto e = makeExpr(Expr::Kind::Binary, t.line);
             e->op = std::string(t.text);
             e->args.push_back(std::move(left));
@@ -1203,11 +1228,13 @@ private:
 
     ExprPtr parseMultiplicative() {
         ExprPtr left = parseUnary();
+        ChainGuard chain(*this);
         for (;;) {
             const Token& t = peek();
             if (t.kind != TokenKind::Operator || (t.text != "*" && t.text != "/" && t.text != "%"))
                 return left;
             next();
+            chain.link();
             auto e = makeExpr(Expr::Kind::Binary, t.line);
             e->op = std::string(t.text);
             e->args.push_back(std::move(left));

@@ -25,7 +25,7 @@ bool isIntegerLiteralPosition(const Expr& e) {
 struct DepthCounter {
     int& depth;
     explicit DepthCounter(int& d, int line) : depth(d) {
-        if (++depth > kMaxExpansionDepth * 8)
+        if (++depth > 1024)
             throw errors::nestedTooDeeply(line);
     }
     ~DepthCounter() { --depth; }
@@ -196,7 +196,9 @@ Translator::TExpr Translator::arithmetic(const std::string& op, TExpr a, TExpr b
     const bool bText = b.type.isString() || b.isNull;
     if (op == "+" && aText && bText) {
         TExpr t;
-        t.sql = "(" + a.sql + " || " + b.sql + ")";
+        t.chain = (a.chainOp == "||" ? a.chain : a.sql) + " || " + b.sql;
+        t.chainOp = "||";
+        t.sql = "(" + t.chain + ")";
         t.type = dominantType(a.isNull ? b.type : a.type, b.isNull ? a.type : b.type);
         t.type.length = -1;
         return t;
@@ -252,7 +254,11 @@ Translator::TExpr Translator::arithmetic(const std::string& op, TExpr a, TExpr b
             t.sql = "tsql_imod(" + a.sql + ", " + b.sql + ")";
         else if (op == "^")
             t.sql = "((" + a.sql + " | " + b.sql + ") - (" + a.sql + " & " + b.sql + "))";
-        else
+        else if (op == "+" || op == "-") {
+            t.chain = (a.chainOp == "+-" && a.type == target ? a.chain : a.sql) + " " + op + " " + b.sql;
+            t.chainOp = "+-";
+            t.sql = "(" + t.chain + ")";
+        } else
             t.sql = "(" + a.sql + " " + op + " " + b.sql + ")";
         return t;
     }
@@ -272,10 +278,13 @@ Translator::TExpr Translator::arithmetic(const std::string& op, TExpr a, TExpr b
     if (op == "+" || op == "-") {
         const int s = std::max(sa, sb);
         SqlType common = money && s <= 4 ? SqlType::of(target.base) : SqlType::decimal(38, s);
+        const bool continues = a.chainOp == "+-" && a.type == common;
         a = coerce(a, common);
         b = coerce(b, common);
         t.type = common;
-        t.sql = "(" + a.sql + " " + op + " " + b.sql + ")";
+        t.chain = (continues ? a.chain : a.sql) + " " + op + " " + b.sql;
+        t.chainOp = "+-";
+        t.sql = "(" + t.chain + ")";
         return t;
     }
     if (op == "*") {
@@ -425,12 +434,18 @@ Translator::TExpr Translator::exprCore(const Expr& e, Scope& scope) {
         return t;
     }
     case K::And:
-    case K::Or:
-        t.sql = "(" + predicate(*e.args[0], scope) + (e.kind == K::And ? " AND " : " OR ") +
-                predicate(*e.args[1], scope) + ")";
+    case K::Or: {
+        const std::string op = e.kind == K::And ? " AND " : " OR ";
+        TExpr left = expr(*e.args[0], scope);
+        if (!left.predicate)
+            predicate(*e.args[0], scope); // raises the error for a non-condition
+        t.chain = (left.chainOp == op ? left.chain : left.sql) + op + predicate(*e.args[1], scope);
+        t.chainOp = op;
+        t.sql = "(" + t.chain + ")";
         t.predicate = true;
         t.type = SqlType::of(BaseType::Bit);
         return t;
+    }
     case K::Not:
         t.sql = "(NOT " + predicate(*e.args[0], scope) + ")";
         t.predicate = true;

@@ -98,6 +98,10 @@ private:
         int bind = -1;       // the expression is exactly this parameter
         bool isNull = false; // a bare NULL
         bool predicate = false;
+        // "a + b" without the outer parentheses of sql, with the operator joining it: a chain of
+        // the same operators continues on it, so SQLite's parser does not meet deep nesting.
+        std::string chain;
+        std::string chainOp;
     };
     struct Argument {
         const Expr* expr;
