@@ -24,6 +24,8 @@ private slots:
         // Literals, SELECT without FROM, types of expressions
         QTest::newRow("select without from") << "select 1 as a, 'x' as b, N'票' as c, 35.5 as d, -3 e"
                                              << "a:int,b:varchar,c:nvarchar,d:decimal,e:int\n1|x|票|35.5|-3";
+        QTest::newRow("binary literal") << "select 0x0A1b as b, datalength(0x0A1B) as n"
+                                        << "b:varbinary,n:int\n0x0a1b|2";
         QTest::newRow("doubled quote") << "select 'it''s' as t"
                                        << "t:varchar\nit's";
         QTest::newRow("plus concatenates strings")

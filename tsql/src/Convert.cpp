@@ -84,6 +84,20 @@ bool parseScaled(std::string_view text, int scale, std::int64_t& out) {
 }
 
 SqlValue literalNumber(std::string_view digits, SqlType& type) {
+    if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        type = SqlType::of(BaseType::VarBinary);
+        type.length = -1;
+        std::vector<unsigned char> bytes;
+        auto nibble = [](char c) {
+            return static_cast<unsigned char>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        };
+        std::string_view hex = digits.substr(2);
+        if (hex.size() % 2)
+            bytes.push_back(nibble(hex[0])), hex.remove_prefix(1);
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes.push_back(static_cast<unsigned char>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+        return bytes;
+    }
     const auto dot = digits.find('.');
     if (digits.find_first_of("eE") != std::string_view::npos) {
         type = SqlType::of(BaseType::Float);

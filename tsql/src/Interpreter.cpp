@@ -32,7 +32,9 @@ std::string shapeKey(const std::vector<Token>& tokens) {
         }
         switch (t.kind) {
         case TokenKind::Number:
-            if (t.text.find_first_of(".eE") != std::string_view::npos) {
+            if (t.text.size() > 1 && (t.text[1] == 'x' || t.text[1] == 'X')) {
+                key += "#x";
+            } else if (t.text.find_first_of(".eE") != std::string_view::npos) {
                 key += "#.";
                 key += std::to_string(t.text.size() - t.text.find('.'));
                 if (t.text.find_first_of("eE") != std::string_view::npos)
@@ -712,10 +714,17 @@ BatchResult Interpreter::execute(std::string_view batch) {
     ctx.literals = &literals;
     ctx.literalTypes = &literalTypes;
     ctx.result = &result;
-    for (const auto& s : compiled->parsed.statements) {
-        const Flow f = run(*s, ctx);
-        if (f == Flow::Return)
-            break;
+    try {
+        for (const auto& s : compiled->parsed.statements) {
+            const Flow f = run(*s, ctx);
+            if (f == Flow::Return)
+                break;
+        }
+    } catch (const Error&) {
+        // Some failures (disk full, I/O) make SQLite roll the whole transaction back itself.
+        if (tranCount_ > 0 && sqlite3_get_autocommit(db_.get()))
+            tranCount_ = 0;
+        throw;
     }
     return result;
 }

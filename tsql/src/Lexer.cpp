@@ -1,5 +1,7 @@
 #include "Lexer.h"
 
+#include <cctype>
+
 #include "Text.h"
 #include "tsql/Engine.h"
 
@@ -145,6 +147,15 @@ std::vector<Token> lex(std::string_view s) {
                 ++k;
             t.kind = TokenKind::Variable;
             t.text = s.substr(i, k - i);
+            i = k;
+        } else if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            // Binary literal 0x0A1B.
+            std::size_t k = i + 2;
+            while (k < n && std::isxdigit(static_cast<unsigned char>(s[k])))
+                ++k;
+            t.kind = TokenKind::Number;
+            t.text = s.substr(i, k - i);
+            t.slot = slots++;
             i = k;
         } else if (digit(c) || (c == '.' && i + 1 < n && digit(s[i + 1]))) {
             std::size_t k = i;
