@@ -210,6 +210,7 @@ void TcxGridDBTableView::currentChanged(const QModelIndex& current, const QModel
     } catch (const Exception& error) {
         // The query could not leave its row (an edit that cannot be posted): stay with it.
         qWarning("Grid %s cannot move to row %d: %s", qPrintable(objectName()), current.row(), error.what());
+        moveRefused_ = true;
         followQueryRow(query->RecNo() - 1);
     }
 }
@@ -217,6 +218,7 @@ void TcxGridDBTableView::currentChanged(const QModelIndex& current, const QModel
 void TcxGridDBTableView::mousePressEvent(QMouseEvent* event) {
     pressed_ = indexAt(event->position().toPoint());
     pressedButton_ = event->button();
+    moveRefused_ = false;
     QTableView::mousePressEvent(event);
 }
 
@@ -224,13 +226,16 @@ void TcxGridDBTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is a click of its own.
     pressed_ = indexAt(event->position().toPoint());
     pressedButton_ = event->button();
+    moveRefused_ = false;
     QTableView::mouseDoubleClickEvent(event);
 }
 
 void TcxGridDBTableView::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     const QModelIndex released = indexAt(event->position().toPoint());
-    const bool click = released.isValid() && released == pressed_ && event->button() == pressedButton_;
+    // A press whose row the query refused to move to is no click on that row.
+    const bool click =
+        released.isValid() && released == pressed_ && event->button() == pressedButton_ && !moveRefused_;
     pressed_ = QPersistentModelIndex();
     pressedButton_ = Qt::NoButton;
     if (!click)

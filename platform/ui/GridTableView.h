@@ -106,4 +106,5 @@ private:
     bool followingQuery_ = false;   // the selection moves because the query's row did
     QPersistentModelIndex pressed_; // the cell a mouse button went down on
     Qt::MouseButton pressedButton_ = Qt::NoButton;
+    bool moveRefused_ = false; // the query could not move to the pressed row
 };

@@ -44,6 +44,7 @@ private slots:
     void hundredThousandRowsWithoutWidgetsPerRow();
     void dataSourceSwitchesToAnotherQuery();
     void freedQueryLeavesTheGridEmpty();
+    void rowThatCannotBeLeftKeepsTheSelectionAndRaisesNoClick();
     void levelShowsItsView();
 };
 
@@ -289,6 +290,26 @@ void GridTest::freedQueryLeavesTheGridEmpty() {
     query.reset();
     QCOMPARE(f.view->model()->rowCount(), 0);
     f.view->viewport()->grab(); // paints without reaching the freed query
+}
+
+void GridTest::rowThatCannotBeLeftKeepsTheSelectionAndRaisesNoClick() {
+    GridFixture f;
+    // An edited row whose table has gone cannot be posted, so the query cannot leave it.
+    f.connection.Execute("create table copied as select * from sales");
+    f.reopen("select * from copied order by ItemNO");
+    f.query.SetRecNo(1);
+    f.query.Edit();
+    f.query.FieldByName("Ticket")->SetAsString("edited");
+    f.connection.Execute("drop table copied");
+    bool clicked = false;
+    f.view->OnCellClick = [&](TcxGridDBTableView*, int, TcxGridDBColumn*, Qt::MouseButton) {
+        clicked = true;
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Grid view cannot move to row 4: .*"));
+    f.click(4, f.ticket);
+    QVERIFY(!clicked);
+    QCOMPARE(f.query.RecNo(), 2);
+    QCOMPARE(f.view->FocusedRow(), 1);
 }
 
 void GridTest::levelShowsItsView() {
