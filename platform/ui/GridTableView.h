@@ -30,7 +30,8 @@ class TcxGridDBTableView : public QTableView {
     Q_PROPERTY(int HeaderHeight READ HeaderHeight WRITE SetHeaderHeight)
 
 public:
-    // Inside a TcxGrid parent the view fills the grid.
+    // Made inside a TcxGrid, the view fills the grid: at once when it is the grid's first view,
+    // otherwise when a level names it.
     explicit TcxGridDBTableView(QWidget* parent = nullptr);
     ~TcxGridDBTableView() override;
 

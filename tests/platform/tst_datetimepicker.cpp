@@ -2,6 +2,7 @@
 #include "core/QtText.h"
 #include "ui/DateTimePicker.h"
 
+#include <QCalendarWidget>
 #include <QtTest>
 
 class DateTimePickerTest : public QObject {
@@ -11,6 +12,7 @@ private slots:
     void dateIsTheDatePartOnly();
     void settingTheDateKeepsTheTimeOfDay();
     void startsOnTodayWithACalendarPopUp();
+    void calendarPopUpPicksADate();
     void readsTheSameDateInEveryLocale_data();
     void readsTheSameDateInEveryLocale();
 };
@@ -37,6 +39,23 @@ void DateTimePickerTest::startsOnTodayWithACalendarPopUp() {
     QVERIFY(picker.Date() == before || picker.Date() == QDate::currentDate());
     QVERIFY(picker.calendarPopup());
     QVERIFY(picker.calendarWidget() != nullptr);
+}
+
+void DateTimePickerTest::calendarPopUpPicksADate() {
+    TDateTimePicker picker;
+    picker.SetDateTime(TDateTime::FromParts(2024, 3, 5, 9, 30));
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    // The drop-down arrow sits at the right end of the field.
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(picker.width() - 6, picker.height() / 2));
+    QCalendarWidget* calendar = picker.calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 5));
+    QWidget* days = calendar->focusWidget() ? calendar->focusWidget() : calendar;
+    QTest::keyClick(days, Qt::Key_Down); // a week later
+    QTest::keyClick(days, Qt::Key_Return);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(toQDateTime(picker.DateTime()), QDateTime(QDate(2024, 3, 12), QTime(9, 30)));
 }
 
 void DateTimePickerTest::readsTheSameDateInEveryLocale_data() {
