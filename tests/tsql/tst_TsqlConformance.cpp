@@ -26,6 +26,13 @@ private slots:
                                              << "a:int,b:varchar,c:nvarchar,d:decimal,e:int\n1|x|票|35.5|-3";
         QTest::newRow("binary literal") << "select 0x0A1b as b, datalength(0x0A1B) as n"
                                         << "b:varbinary,n:int\n0x0a1b|2";
+        QTest::newRow("bracketed and quoted names, comments")
+            << "select [sysuser_name] as [the name], \"sysuser_id\" /* a /* nested */ comment */ from "
+               "[dbo].[tbl_sysuser] "
+               "where sysuser_id = 1 -- to the end of the line\r\n"
+            << "the name:nvarchar,sysuser_id:int\n王芳|1";
+        QTest::newRow("trancount") << "select @@trancount as t"
+                                   << "t:int\n0";
         QTest::newRow("doubled quote") << "select 'it''s' as t"
                                        << "t:varchar\nit's";
         QTest::newRow("plus concatenates strings")
@@ -259,6 +266,25 @@ private slots:
             << "SaleInfo_TicketNO:varchar,SaleInfo_TotalPrice:money,SaleInfo_SellTime:datetime,SaleInfo_"
                "CancelFlag:bit,"
                "b:bit\nT002|50|2024-03-05 10:30:00.000|0|1";
+        QTest::newRow("every column type keeps its type")
+            << "create table #all (a int, b bigint, c smallint, d tinyint, e bit, f money, g smallmoney, h "
+               "decimal(10,3), "
+               "i numeric(5), j float, k real, l char(3), m varchar(max), n nchar(2), o nvarchar(10), p "
+               "text, q ntext, "
+               "r datetime, s smalldatetime, t date, u uniqueidentifier)\n"
+               "insert into #all values (1, 2, 3, 4, 1, 5.25, 6.5, 7.125, 8, 9.5, 10.5, 'abc', 'x', N'中', "
+               "N'文字', 't', "
+               "N'nt', '2024-03-05 10:11:12.345', '2024-03-05 10:11', '2024-03-05', "
+               "'6F9619FF-8B86-D011-B42D-00C04FC964FF')\nselect * from #all"
+            << "a:int,b:bigint,c:smallint,d:tinyint,e:bit,f:money,g:smallmoney,h:decimal,i:decimal,j:float,k:"
+               "real,l:char,"
+               "m:varchar,n:nchar,o:nvarchar,p:text,q:ntext,r:datetime,s:smalldatetime,t:date,u:"
+               "uniqueidentifier\n"
+               "1|2|3|4|1|5.25|6.5|7.125|8|9.5|10.5|abc|x|中|文字|t|nt|2024-03-05 10:11:12.345|2024-03-05 "
+               "10:11:00.000|2024-03-05|6F9619FF-8B86-D011-B42D-00C04FC964FF";
+        QTest::newRow("values out of a column's range")
+            << "create table #r (d tinyint)\ninsert into #r values (300)"
+            << "error 8115";
         QTest::newRow("bit accepts True and False texts")
             << "create table #b (b bit) insert into #b values ('True') insert into #b values ('false') "
                "select b from #b"

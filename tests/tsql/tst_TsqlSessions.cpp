@@ -127,6 +127,19 @@ private slots:
                  "d:varchar\n2024-03-05");
     }
 
+    void printAndRowCounts() {
+        QTemporaryDir dir;
+        auto s = tsqltest::openFixture(dir);
+        const tsql::BatchResult r =
+            s->execute("set nocount on\r\nprint 'start'\r\ndeclare @n int = 3\r\n"
+                       "print 'n = ' + cast(@n as varchar(5)) + N' 个'\r\nprint 35.5\r\n"
+                       "update tbl_sysuser set sysuser_name = sysuser_name\r\nprint null");
+        QCOMPARE(r.messages, (std::vector<std::string>{"start", "n = 3 个", "35.5", ""}));
+        QCOMPARE(r.rowsAffected, 3);
+        QVERIFY(r.resultSets.empty());
+        QCOMPARE(s->execute("select 1 as a").rowsAffected, -1);
+    }
+
     void scriptsSplitAtGoLines() {
         QTemporaryDir dir;
         auto s = tsqltest::openEmpty(dir);

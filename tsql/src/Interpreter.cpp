@@ -134,9 +134,20 @@ void bindParameter(sqlite3_stmt* stmt, int index, const SqlValue& v) {
         sqlite3_bind_null(stmt, index);
 }
 
+// Whether a value of type a is already a value of type b: no conversion, no range to check.
 bool sameStorage(const SqlType& a, const SqlType& b) {
-    return a.storage() == b.storage() && (a.storage() != Storage::Scaled || a.scale == b.scale) &&
-           !(b.base == BaseType::Bit && a.base != BaseType::Bit) && !(b.isString() && b.length > 0);
+    if (a.storage() != b.storage())
+        return false;
+    switch (a.storage()) {
+    case Storage::Scaled:
+        return a.scale == b.scale;
+    case Storage::Integer:
+        return a.base == b.base || b.base == BaseType::BigInt;
+    case Storage::Text:
+        return !(b.isString() && b.length > 0);
+    default:
+        return true;
+    }
 }
 
 } // namespace
