@@ -4,8 +4,8 @@
 #include "core/Exception.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -35,6 +35,9 @@ private:
 // list does, instead of the menu-like pop-up of some styles (which ignores the row count).
 class DropDownListStyle : public QProxyStyle {
 public:
+    // Over a fresh instance of the application's style.
+    DropDownListStyle() : QProxyStyle(QApplication::style()->name()) {}
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_ComboBox_Popup)
@@ -49,7 +52,7 @@ QStyle* dropDownListStyle() {
     static QPointer<DropDownListStyle> style;
     if (!style) {
         style = new DropDownListStyle;
-        style->setParent(QCoreApplication::instance());
+        style->setParent(QApplication::instance());
     }
     return style;
 }
