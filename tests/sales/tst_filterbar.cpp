@@ -43,6 +43,7 @@ private slots:
     void menusCheckAllOrNone();
     void menusOnEmptyListsDoNothing_data();
     void menusOnEmptyListsDoNothing();
+    void onlyTheDatesOfThePickersCount();
     void rangeTextsAreTheSameInEveryLocale_data();
     void rangeTextsAreTheSameInEveryLocale();
 
@@ -181,6 +182,24 @@ void FilterBarTest::menusOnEmptyListsDoNothing() {
     QCOMPARE(db_->Sent().size(), 2);
     QVERIFY(db_->Sent().first().endsWith(" ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n"));
     QVERIFY((**presenter_).Messages().empty());
+}
+
+// One day with a later time of day on the start picker: accepted, and the times are fixed.
+void FilterBarTest::onlyTheDatesOfThePickersCount() {
+    presenter_ = std::make_unique<PresenterScope>();
+    db_ = std::make_unique<SalesTestDatabase>();
+    frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, false);
+    frame_->StartDate().SetDateTime(TDateTime::FromParts(2024, 3, 6, 23, 30));
+    frame_->EndDate().SetDateTime(TDateTime::FromParts(2024, 3, 6, 1, 15));
+    db_->StartRecording();
+
+    frame_->ClickSearch();
+
+    QVERIFY((**presenter_).Messages().empty());
+    QCOMPARE(db_->Sent().size(), 2);
+    QVERIFY2(db_->Sent().first().endsWith("\r\n ('','','2024-03-06 00:00:00','2024-03-06 23:59:59')\r\n"),
+             qPrintable(db_->Sent().first()));
+    QCOMPARE(frame_->Grid().RecordCount(), 1);
 }
 
 void FilterBarTest::rangeTextsAreTheSameInEveryLocale_data() {
