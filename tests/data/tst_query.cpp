@@ -105,7 +105,8 @@ private slots:
         QString text;
         for (int i = 0; text.size() < 5000; ++i)
             text += QString::number(i) + u',';
-        db_->Run({"create table v (x varchar(8000))", QStringLiteral("insert into v values ('%1')").arg(text)});
+        db_->Run(
+            {"create table v (x varchar(8000))", QStringLiteral("insert into v values ('%1')").arg(text)});
         QCOMPARE(db_->Rows("select x from v"), QStringList{text});
     }
 
@@ -298,6 +299,32 @@ private slots:
             QLatin1String("UPDATE worktable SET [SeletedNO] = 0 WHERE [ItemNO] = 2 AND "
                           "[SeletedNO] = 1 AND")));
         QCOMPARE(db_->Rows("select SeletedNO from worktable where ItemNO = 2"), QStringList{"False"});
+    }
+
+    void valuesSetByTypeAreWrittenAsTheFieldsTypes() {
+        db_->Run(workingTable);
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add("select * from worktable where ItemNO = 3");
+        query.Open();
+        db_->sent.clear();
+        query.Edit();
+        query.FieldByName("SeletedNO")->SetValue(false);
+        query.FieldByName("SaleInfo_TotalPrice")->SetValue(12.25);
+        query.FieldByName("saleinfo_SellTime")->SetValue(QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
+        query.FieldByName("saleinfo_ticketno")->Clear();
+        QCOMPARE(toQString(query.FieldByName("SaleInfo_TotalPrice")->AsString()), QStringLiteral("12.25"));
+        query.Post();
+        QCOMPARE(db_->sent.size(), 1);
+        QVERIFY2(
+            db_->sent[0].startsWith(QLatin1String(
+                "UPDATE worktable SET [SeletedNO] = 0, [saleinfo_ticketno] = NULL, [SaleInfo_TotalPrice] = "
+                "12.25, [saleinfo_SellTime] = '2024-03-06 08:00:00.000' WHERE [ItemNO] = 3 AND [SeletedNO] = "
+                "1 "
+                "AND [saleinfo_ticketno] = 'T-3' AND")),
+            qPrintable(db_->sent[0]));
+        QCOMPARE(db_->Rows("select * from worktable where ItemNO = 3"),
+                 QStringList{"3|False||12.25|2024-03-06 08:00:00"});
     }
 
     void postThatFindsNoRowRaisesAndKeepsOldValue() {
