@@ -1,10 +1,10 @@
 // Joins a query to the controls that show it.
 #pragma once
 
+#include "Query.h"
+
 #include <QObject>
 #include <QPointer>
-
-class TADOQuery;
 
 class TDataSource : public QObject {
     Q_OBJECT
