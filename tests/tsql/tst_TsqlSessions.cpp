@@ -140,6 +140,21 @@ private slots:
         QCOMPARE(s->execute("select 1 as a").rowsAffected, -1);
     }
 
+    void showPlanExplainsWithoutRunning() {
+        QTemporaryDir dir;
+        auto s = tsqltest::openFixture(dir);
+        s->execute("SET SHOWPLAN_TEXT ON");
+        const tsql::BatchResult r =
+            s->execute("delete from tbl_saleinfo where SaleInfo_TicketNO = 'T001'\r\n"
+                       "select * from Stat_SaleInfo_Union where SaleInfo_TicketNO = 'T002'");
+        QCOMPARE(r.resultSets.size(), 2u);
+        QCOMPARE(r.resultSets[0].columns.at(0).name, "StmtText");
+        const QString deletePlan = tsqltest::render(r.resultSets[0]);
+        QVERIFY2(deletePlan.contains("USING INDEX"), qPrintable(deletePlan));
+        s->execute("SET SHOWPLAN_TEXT OFF");
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from tbl_saleinfo"), "n:int\n5");
+    }
+
     void scriptsSplitAtGoLines() {
         QTemporaryDir dir;
         auto s = tsqltest::openEmpty(dir);

@@ -542,7 +542,61 @@ void Interpreter::runDdl(const Statement& s, Context& ctx) {
     schemaChanged();
 }
 
+void Interpreter::explain(const Statement& s, Context& ctx) {
+    for (const auto& inner : s.body)
+        explain(*inner, ctx);
+    std::vector<std::string> sqls;
+    switch (s.kind) {
+    case Statement::Kind::Select: {
+        Translator t = translator(ctx);
+        sqls.push_back(t.select(*s.select).sql);
+        break;
+    }
+    case Statement::Kind::Insert:
+    case Statement::Kind::Update:
+    case Statement::Kind::Delete: {
+        Translator t = translator(ctx);
+        const std::vector<SqlStep> steps = s.kind == Statement::Kind::Insert   ? t.insert(s)
+                                           : s.kind == Statement::Kind::Update ? t.update(s)
+                                                                               : t.remove(s);
+        for (const SqlStep& one : steps)
+            sqls.push_back(one.sql);
+        break;
+    }
+    default:
+        return;
+    }
+    ResultSet rs;
+    rs.columns.push_back(Column{"StmtText", "nvarchar", 0, 0});
+    for (const std::string& sql : sqls) {
+        rs.rows.push_back({Value{sql}});
+        sqlite3_stmt* raw = nullptr;
+        const std::string text = "EXPLAIN QUERY PLAN " + sql;
+        if (sqlite3_prepare_v2(db_.get(), text.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+            const Error e =
+                errors::fromSqlite(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()), s.line);
+            sqlite3_finalize(raw);
+            throw e;
+        }
+        const StatementPtrSqlite stmt(raw);
+        while (sqlite3_step(raw) == SQLITE_ROW) {
+            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(raw, 3));
+            rs.rows.push_back({Value{"  |--" + std::string(detail ? detail : "")}});
+        }
+    }
+    ctx.result->resultSets.push_back(std::move(rs));
+}
+
 Interpreter::Flow Interpreter::run(const Statement& s, Context& ctx) {
+    if (showPlan_ && !(s.kind == Statement::Kind::SetOption && s.name.starts_with("showplan"))) {
+        try {
+            explain(s, ctx);
+        } catch (Error& e) {
+            e.line = s.line;
+            throw;
+        }
+        return Flow::Normal;
+    }
     if (++ctx.statementsRun > kMaxStatementsPerBatch)
         throw Error(50000,
                     "The batch ran more than " + std::to_string(kMaxStatementsPerBatch) + " statements.", 16,
@@ -627,6 +681,9 @@ Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
         return Flow::Normal;
     }
     case Statement::Kind::SetOption:
+        if (s.name == "showplan_text" || s.name == "showplan_all")
+            showPlan_ = s.optionValue == "on";
+        return Flow::Normal;
     case Statement::Kind::Empty:
         return Flow::Normal;
     case Statement::Kind::Print:

@@ -69,6 +69,9 @@ private:
     void runSelect(const Statement& s, Context& ctx);
     void runDml(const Statement& s, Context& ctx);
     void runDdl(const Statement& s, Context& ctx);
+    // SET SHOWPLAN_TEXT ON: the statements are not run; each query or DML statement gives a
+    // result set "StmtText" with its SQLite translation and SQLite's plan for it.
+    void explain(const Statement& s, Context& ctx);
     SqlValue evaluate(const Expr& e, const SqlType& type, Context& ctx);
     bool test(const Expr& e, Context& ctx);
 
@@ -87,6 +90,7 @@ private:
     Catalog catalog_;
     ScalarFunctionRunner runner_;
     int tranCount_ = 0;
+    bool showPlan_ = false;
     std::int64_t rowCount_ = 0;
     std::uint64_t generation_ = 1;
     int functionDepth_ = 0;
