@@ -172,6 +172,9 @@ private slots:
             QCOMPARE(e.number, 207);
             QCOMPARE(e.line, 4); // line of the script, not of the batch
         }
+        // A script saved with a byte order mark.
+        s->executeScript("\xEF\xBB\xBFinsert into t values (3)\r\nGO\r\n");
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from t"), "n:int\n3");
         // GO inside one batch is not a separator.
         QCOMPARE(tsqltest::run(*s, "select 1 as a\nGO\nselect 2 as b"), "error 102");
     }

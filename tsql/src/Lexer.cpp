@@ -25,7 +25,8 @@ std::vector<Token> lex(std::string_view s) {
     std::vector<Token> tokens;
     int line = 1;
     int slots = 0;
-    std::size_t i = 0;
+    // A UTF-8 byte order mark, as editors on Windows write it, is not part of the text.
+    std::size_t i = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     const std::size_t n = s.size();
     auto countLines = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
