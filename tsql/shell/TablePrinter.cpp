@@ -37,7 +37,7 @@ bool numeric(const Column& c) {
 
 } // namespace
 
-std::string valueText(const Value& value, const Column& column) {
+std::string valueText(const Value& value) {
     if (std::holds_alternative<std::monostate>(value))
         return "NULL";
     if (const auto* i = std::get_if<std::int64_t>(&value))
@@ -58,7 +58,6 @@ std::string valueText(const Value& value, const Column& column) {
                               '0');
             digits.insert(digits.size() - static_cast<std::size_t>(dec->scale), 1, '.');
         }
-        (void)column;
         return (dec->unscaled < 0 ? "-" : "") + digits;
     }
     if (const auto* s = std::get_if<std::string>(&value))
@@ -82,7 +81,7 @@ void printResultSet(std::ostream& out, const ResultSet& rs) {
     for (const auto& row : rs.rows) {
         std::vector<std::string> texts;
         for (std::size_t c = 0; c < n && c < row.size(); ++c) {
-            texts.push_back(valueText(row[c], rs.columns[c]));
+            texts.push_back(valueText(row[c]));
             widths[c] = std::max(widths[c], displayWidth(texts.back()));
         }
         cells.push_back(std::move(texts));

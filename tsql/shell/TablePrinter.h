@@ -8,7 +8,8 @@
 
 namespace tsql::shell {
 
-std::string valueText(const Value& value, const Column& column);
+// A value as sqlcmd shows it: money and decimals with all their places, NULL as "NULL".
+std::string valueText(const Value& value);
 // Column headers, a dashed rule and the rows, each column as wide as its widest text.
 void printResultSet(std::ostream& out, const ResultSet& rs);
 void printError(std::ostream& out, const Error& e);

@@ -130,10 +130,8 @@ std::string typeLabel(const SqlType& t) {
 
 std::string scaledText(std::int64_t v, int scale, int shownScale) {
     const std::int64_t r = rescale(v, scale, shownScale);
-    Decimal d{r, shownScale};
     std::string s =
         std::to_string(r < 0 ? -static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r));
-    (void)d;
     if (shownScale > 0) {
         if (static_cast<int>(s.size()) <= shownScale)
             s.insert(0, static_cast<std::size_t>(shownScale - static_cast<int>(s.size()) + 1), '0');
@@ -188,8 +186,7 @@ std::string fitLength(std::string s, const SqlType& to) {
     return s;
 }
 
-SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to, int style) {
-    (void)style;
+SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to) {
     switch (to.storage()) {
     case Storage::Null:
     case Storage::Any:
@@ -271,7 +268,7 @@ SqlValue convertValue(const SqlValue& value, const SqlType& from, const SqlType&
             if (target == Storage::Real && p)
                 return static_cast<double>(toMilliseconds(*p)) / 86400000.0;
         }
-        return fromText(*s, from, to, style);
+        return fromText(*s, from, to);
     }
     if (const auto* blob = std::get_if<std::vector<unsigned char>>(&value)) {
         if (target == Storage::Blob)

@@ -412,11 +412,6 @@ Translator::TExpr Translator::exprCore(const Expr& e, Scope& scope) {
             t.sql = "(~" + a.sql + ")";
             return t;
         }
-        if (a.bind >= 0 && e.args[0]->kind == K::Literal) {
-            // Keep a negative literal a single parameter: it converts like any literal.
-            t.sql = "(-" + a.sql + ")";
-            return t;
-        }
         t.sql = "(-" + a.sql + ")";
         return t;
     }
@@ -596,18 +591,11 @@ Translator::TExpr Translator::exprCore(const Expr& e, Scope& scope) {
 
 Translator::TExpr Translator::window(const Expr& e, Scope& scope) {
     TExpr t;
-    std::string args;
     if (e.name == "row_number" || e.name == "rank" || e.name == "dense_rank") {
         t.type = SqlType::of(BaseType::BigInt);
         t.sql = e.name + "()";
     } else if (e.name == "count" || e.name == "sum" || e.name == "min" || e.name == "max" ||
                e.name == "avg") {
-        Expr f(Expr::Kind::Function, e.line);
-        f.name = e.name;
-        f.star = e.star;
-        for (const auto& a : e.args) {
-            (void)a;
-        }
         // Aggregate over a window: same translation as the plain aggregate with OVER appended.
         TExpr inner;
         if (e.star) {
