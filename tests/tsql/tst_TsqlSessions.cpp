@@ -172,9 +172,12 @@ private slots:
             QCOMPARE(e.number, 207);
             QCOMPARE(e.line, 4); // line of the script, not of the batch
         }
+        // GO n runs the batch n times.
+        s->executeScript("insert into t values (4)\nGO 3\n");
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from t where a = 4"), "n:int\n3");
         // A script saved with a byte order mark.
         s->executeScript("\xEF\xBB\xBFinsert into t values (3)\r\nGO\r\n");
-        QCOMPARE(tsqltest::run(*s, "select count(*) as n from t"), "n:int\n3");
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from t where a = 3"), "n:int\n1");
         // GO inside one batch is not a separator.
         QCOMPARE(tsqltest::run(*s, "select 1 as a\nGO\nselect 2 as b"), "error 102");
     }

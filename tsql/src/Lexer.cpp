@@ -1,5 +1,6 @@
 #include "Lexer.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Text.h"
@@ -227,13 +228,26 @@ std::string stringValue(const Token& token) {
 
 namespace {
 
-// Whether a line holds only GO, optionally followed by blanks and a comment.
-bool isGoLine(std::string_view line) {
+// How many times a GO line runs the batch before it ("GO", "GO 3", with an optional
+// "-- comment"); 0 when the line is not a GO line.
+int goCount(std::string_view line) {
     line = trimBlanks(line);
     if (line.size() < 2 || !equalsNoCase(line.substr(0, 2), "go"))
-        return false;
-    std::string_view rest = trimBlanks(line.substr(2));
-    return rest.empty() || rest.starts_with("--");
+        return 0;
+    std::string_view rest = line.substr(2);
+    if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t' && rest[0] != '-')
+        return 0;
+    rest = trimBlanks(rest);
+    int count = 1;
+    if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
+        count = 0;
+        while (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
+            count = std::min(count * 10 + (rest[0] - '0'), 100000);
+            rest.remove_prefix(1);
+        }
+        rest = trimBlanks(rest);
+    }
+    return rest.empty() || rest.starts_with("--") ? count : 0;
 }
 
 } // namespace
@@ -251,8 +265,10 @@ std::vector<ScriptBatch> splitScript(std::string_view script) {
     while (i <= n) {
         if (i == n || script[i] == '\n') {
             const std::string_view text = script.substr(lineStart, i - lineStart);
-            if (!inString && commentDepth == 0 && isGoLine(text)) {
-                batches.push_back({script.substr(batchStart, lineStart - batchStart), batchLine});
+            const int count = !inString && commentDepth == 0 ? goCount(text) : 0;
+            if (count > 0) {
+                for (int k = 0; k < count; ++k)
+                    batches.push_back({script.substr(batchStart, lineStart - batchStart), batchLine});
                 batchStart = i + 1 > n ? n : i + 1;
                 batchLine = line + 1;
             }

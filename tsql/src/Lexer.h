@@ -34,7 +34,8 @@ std::vector<Token> lex(std::string_view batch);
 std::string stringValue(const Token& token);
 
 // Splits a script into batches at lines holding only GO (any case, optional blanks and
-// "-- comment"); quotes and block comments spanning lines are respected. Each batch keeps
+// "-- comment"; "GO n" gives the batch n times); quotes and block comments spanning lines
+// are respected. Each batch keeps
 // the number of its first line in the script.
 struct ScriptBatch {
     std::string_view text;
