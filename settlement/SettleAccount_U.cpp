@@ -1,11 +1,19 @@
 #include "SettleAccount_U.h"
 
+#include "SettleStatement.h"
+#include "SettlementTotals.h"
 #include "boundary/ModuleEvents.h"
+#include "boundary/UserPopedom_U.h"
 #include "boundary/Var_U.h"
+#include "core/DateTime.h"
+#include "core/Exception.h"
+#include "core/QtText.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
+#include "ui/Application.h"
+#include "ui/Label.h"
 #include "ui/PopupMenu.h"
 #include "widgets/PublicClass_U.h"
 
@@ -102,6 +110,9 @@ void TSettleAccount_F::bindEvents() {
     ui->img_settlesearch->OnClick = Bind(this, &TSettleAccount_F::img_settlesearchClick);
     ui->img_settlesearch->OnMouseMove = Bind(this, &TSettleAccount_F::img_settlesearchMouseMove);
     ui->img_settlesearch->OnMouseLeave = Bind(this, &TSettleAccount_F::img_settlesearchMouseLeave);
+    ui->img_Settle->OnClick = Bind(this, &TSettleAccount_F::img_SettleClick);
+    ui->img_Settle->OnMouseMove = Bind(this, &TSettleAccount_F::img_SettleMouseMove);
+    ui->img_Settle->OnMouseLeave = Bind(this, &TSettleAccount_F::img_SettleMouseLeave);
     cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
         Bind(this, &TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
 }
@@ -123,8 +134,65 @@ void TSettleAccount_F::img_settlesearchClick(QObject*) {
     RunWorkingTableSearch(SettlementSearch(), *qry_settle, filterBar, [this] { ShowTotals(); });
 }
 
+double TSettleAccount_F::calculate() {
+    return ReadTotal(*Qry_cal, NetIncomeStatement());
+}
+
+double TSettleAccount_F::CashTotal() {
+    return ReadTotal(*Qry_cal, NetCashStatement());
+}
+
 void TSettleAccount_F::ShowTotals() {
-    // The net income and net cash labels are filled with the settle action.
+    const UnicodeString cash(u"应上交现金");
+    if (showTotal(*ui->lbl_money, UnicodeString(u"总收入金额"), &TSettleAccount_F::calculate))
+        showTotal(*ui->lbl_Cash, cash, &TSettleAccount_F::CashTotal);
+    else
+        ui->lbl_Cash->SetCaption(toQString(UnknownTotalText(cash)));
+}
+
+bool TSettleAccount_F::showTotal(TLabel& label, const UnicodeString& name,
+                                 double (TSettleAccount_F::*total)()) {
+    try {
+        label.SetCaption(toQString(TotalText(name, (this->*total)())));
+        return true;
+    } catch (const Exception& error) {
+        // A total the database could not give is not 0: say so, and show it as unknown.
+        label.SetCaption(toQString(UnknownTotalText(name)));
+        Application->HandleException(Exception(TotalErrorText(name, error.Message())));
+        return false;
+    }
+}
+
+void TSettleAccount_F::img_SettleClick(QObject* sender) {
+    if (!CheckPopedom(UnicodeString(u"008/001/002")))
+        return;
+    if (!qry_settle->Active() || qry_settle->IsEmpty()) {
+        Application->MessageBox(UnicodeString(u"无可结账的记录"), UnicodeString(u"提示"), MB_ICONINFORMATION);
+        return;
+    }
+    if (Application->MessageBox(UnicodeString(u"确定结账吗？"), UnicodeString(u"结账平帐"), MB_OKCANCEL) !=
+        IDOK)
+        return;
+    // One settlement time for every row.
+    const UnicodeString settlementTime(TDateTime::Now().Format("yyyy-mm-dd hh:mm:ss"));
+    // One statement per listed row, in grid order. An error ends the loop and reaches the user;
+    // the rows settled before it stay settled.
+    const UnicodeString ticketColumn(u"saleinfo_ticketno");
+    for (qry_settle->First(); !qry_settle->Eof(); qry_settle->Next()) {
+        SetSettleLines(*qry_update->SQL(), settlementTime, qry_settle->FieldByName(ticketColumn)->AsString());
+        qry_update->ExecSQL();
+    }
+    Application->MessageBox(UnicodeString(u"结账成功！"), UnicodeString(u"信息提示"), MB_ICONINFORMATION);
+    img_settlesearchClick(sender);
+    ShowTotals();
+}
+
+void TSettleAccount_F::img_SettleMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    LoadPngImage(ui->img_Settle, u"settleactive");
+}
+
+void TSettleAccount_F::img_SettleMouseLeave(QObject*) {
+    LoadPngImage(ui->img_Settle, u"settleunactive");
 }
 
 void TSettleAccount_F::img_settlesearchMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {

@@ -14,6 +14,7 @@ class SettleAccount_F;
 }
 class TADOQuery;
 class TDataSource;
+class TLabel;
 class TMenuItem;
 class TPopupMenu;
 class TcxGridDBTableView;
@@ -38,6 +39,16 @@ public:
     void img_settlesearchClick(QObject* sender);
     void img_settlesearchMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
     void img_settlesearchMouseLeave(QObject* sender);
+
+    // Net income and net cash of the working table; 0 when it holds no row of the kinds
+    // counted. A database error is raised to the caller.
+    double calculate();
+    double CashTotal();
+
+    // Settle: every listed row is stamped with one settlement time, then the list is searched again.
+    void img_SettleClick(QObject* sender);
+    void img_SettleMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void img_SettleMouseLeave(QObject* sender);
 
     // Check or uncheck every seller (N_N1, N_N2) or payment type (N_N3, N_N4).
     void N_N1Click(QObject* sender);
@@ -74,8 +85,10 @@ private:
     void buildGrid();
     // Joins the controls' events to the handlers through the module's dispatcher.
     void bindEvents();
-    // Sets lbl_money and lbl_Cash from the working table after a search.
+    // Sets lbl_money and lbl_Cash from the working table. A total that cannot be read is
+    // reported to the user and shown as unknown, and the totals after it are not tried.
     void ShowTotals();
+    bool showTotal(TLabel& label, const UnicodeString& name, double (TSettleAccount_F::*total)());
 
     const std::unique_ptr<Ui::SettleAccount_F> ui;
     const TFilterBar filterBar;
