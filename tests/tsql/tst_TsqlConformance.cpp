@@ -89,6 +89,17 @@ private slots:
                "where SYSUser_ID = u.sysuser_id and SaleInfo_CancelFlag = 1) and u.sysuser_id in "
                "(select SYSUser_ID from tbl_saleinfo)"
             << "sysuser_name:nvarchar,n:int\n李晓梅|2";
+        QTest::newRow("common table expressions")
+            << "with sellers (id, name) as (select sysuser_id, sysuser_name from tbl_sysuser), busy as "
+               "(select SYSUser_ID, "
+               "count(*) as n from tbl_saleinfo group by SYSUser_ID) select s.name, b.n from sellers s join "
+               "busy b on "
+               "b.SYSUser_ID = s.id where b.n > 1 order by s.id"
+            << "name:nvarchar,n:int\n王芳|2\n李晓梅|2";
+        QTest::newRow("recursive common table expression")
+            << "with r as (select 1 as n union all select n + 1 from r) "
+               "select n from r"
+            << "error 156";
         QTest::newRow("union all and union") << "select 1 as a union all select 1 union select 2 order by a"
                                              << "a:int\n1\n2";
         QTest::newRow("union all keeps duplicates") << "select 1 as a union all select 1"

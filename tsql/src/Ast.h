@@ -89,8 +89,16 @@ struct TableRef {
 };
 using TableRefPtr = std::unique_ptr<TableRef>;
 
+// WITH name [(columns)] AS (SELECT ...): a named query of one statement.
+struct CommonTable {
+    std::string name;
+    std::vector<std::string> columns;
+    std::unique_ptr<Select> select;
+};
+
 struct Select {
     int line = 1;
+    std::vector<CommonTable> with; // on the first query of a statement
     bool distinct = false;
     ExprPtr top;
     bool topPercent = false;

@@ -292,6 +292,30 @@ private:
             s->select = parseSelect();
             return s;
         }
+        if (word == "with" && !peekOp("(", 1)) {
+            next();
+            std::vector<CommonTable> ctes;
+            do {
+                CommonTable cte;
+                cte.name = expectName();
+                if (peekOp("("))
+                    cte.columns = parseNameList();
+                expectWord("as");
+                expectOp("(");
+                cte.select = parseSelect();
+                expectOp(")");
+                ctes.push_back(std::move(cte));
+            } while (acceptOp(","));
+            if (!peekWord("select") && !(peekOp("(") && peekWordAt(1, "select"))) {
+                if (peekWord("insert") || peekWord("update") || peekWord("delete"))
+                    throw Error(156, "WITH is supported before SELECT only.", 15, 1, line);
+                fail();
+            }
+            auto s = make(Statement::Kind::Select, line);
+            s->select = parseSelect();
+            s->select->with = std::move(ctes);
+            return s;
+        }
         if (word == "insert")
             return parseInsert();
         if (word == "update")

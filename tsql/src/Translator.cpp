@@ -31,6 +31,16 @@ struct DepthCounter {
     ~DepthCounter() { --depth; }
 };
 
+// Takes the statement's named queries out of sight while a view or function body is translated.
+struct HiddenCommonTables {
+    std::vector<const CommonTable*>& list;
+    std::vector<const CommonTable*> saved;
+    explicit HiddenCommonTables(std::vector<const CommonTable*>& l) : list(l), saved(std::exchange(l, {})) {}
+    ~HiddenCommonTables() { list = std::move(saved); }
+    HiddenCommonTables(const HiddenCommonTables&) = delete;
+    HiddenCommonTables& operator=(const HiddenCommonTables&) = delete;
+};
+
 } // namespace
 
 Translator::Translator(Catalog& catalog, const std::map<std::string, SqlType>& variables)
@@ -649,6 +659,7 @@ std::string Translator::expandFunctionSource(const TableRef& ref, const ObjectIn
     for (std::size_t i = 0; i < def.params.size(); ++i)
         frame.params[def.params[i].name] =
             Argument{ref.args[i].get(), frames_.back(), &argScope, def.params[i].type};
+    const HiddenCommonTables hidden(commonTables_); // a definition sees only the database's objects
     frames_.push_back(&frame);
     TranslatedQuery body = selectChain(*def.tableBody, nullptr, nullptr);
     frames_.pop_back();
@@ -692,6 +703,33 @@ std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer
     }
     case TableRef::Kind::Named: {
         src.sqlName = ref.alias.empty() ? ref.name : ref.alias;
+        if (const CommonTable* cte = ref.schema.empty() ? commonTable(ref.name) : nullptr) {
+            if (std::find(expanding_.begin(), expanding_.end(), cte) != expanding_.end())
+                throw Error(156,
+                            "Recursive common table expressions are not supported ('" + cte->name + "').", 15,
+                            1, ref.line);
+            expanding_.push_back(cte);
+            TranslatedQuery body = selectChain(*cte->select, nullptr, nullptr);
+            expanding_.pop_back();
+            if (!cte->columns.empty()) {
+                if (cte->columns.size() != body.columns.size())
+                    throw Error(8158,
+                                "'" + cte->name +
+                                    "' has more or fewer columns than were specified in the column list.",
+                                16, 1, ref.line);
+                std::string renamed = "SELECT ";
+                for (std::size_t i = 0; i < body.columns.size(); ++i) {
+                    const std::string inner =
+                        body.columns[i].name.empty() ? "_c" + std::to_string(i + 1) : body.columns[i].name;
+                    renamed += (i ? ", " : "") + q(inner) + " AS " + q(cte->columns[i]);
+                    body.columns[i].name = cte->columns[i];
+                }
+                body.sql = renamed + " FROM (" + body.sql + ")";
+            }
+            src.columns = std::move(body.columns);
+            sql = "(" + body.sql + ") AS " + q(src.sqlName);
+            break;
+        }
         if (const TableInfo* info = catalog_.table(ref.name)) {
             for (const ColumnInfo& c : info->columns)
                 src.columns.push_back({c.name, c.type});
@@ -710,6 +748,7 @@ std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer
                 1, ref.line);
         Frame frame;
         frame.object = object;
+        const HiddenCommonTables hidden(commonTables_); // a definition sees only the database's objects
         frames_.push_back(&frame);
         TranslatedQuery body = selectChain(*object->view, nullptr, nullptr);
         frames_.pop_back();
@@ -820,9 +859,25 @@ TranslatedQuery Translator::querySpec(const Select& s, Scope* outer, const std::
     return out;
 }
 
+const CommonTable* Translator::commonTable(const std::string& name) const {
+    for (auto it = commonTables_.rbegin(); it != commonTables_.rend(); ++it)
+        if (equalsNoCase((*it)->name, name))
+            return *it;
+    return nullptr;
+}
+
 TranslatedQuery Translator::selectChain(const Select& s, Scope* outer,
                                         const std::vector<SqlType>* targetTypes) {
     DepthCounter guard(depth_, s.line);
+    struct CommonTablesInScope {
+        std::vector<const CommonTable*>& list;
+        std::size_t added = 0;
+        ~CommonTablesInScope() { list.resize(list.size() - added); }
+    } inScope{commonTables_};
+    for (const CommonTable& cte : s.with) {
+        commonTables_.push_back(&cte);
+        ++inScope.added;
+    }
     if (!s.next)
         return querySpec(s, outer, targetTypes, true);
     std::vector<TranslatedQuery> parts;

@@ -142,6 +142,10 @@ private:
     Catalog& catalog_;
     const std::map<std::string, SqlType>& variables_;
     std::vector<BindSource> binds_;
+    // Named queries of the statements being translated, innermost last.
+    std::vector<const CommonTable*> commonTables_;
+    std::vector<const CommonTable*> expanding_;
+    const CommonTable* commonTable(const std::string& name) const;
     std::unique_ptr<Frame> root_;
     std::vector<const Frame*> frames_;
     const std::vector<SqlValue>* literalValues_ = nullptr;
