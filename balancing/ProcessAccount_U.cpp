@@ -2,6 +2,8 @@
 
 #include "boundary/ModuleEvents.h"
 #include "boundary/Var_U.h"
+#include "core/NumberText.h"
+#include "core/QtText.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "sales/WorkingTableGrid.h"
@@ -11,7 +13,10 @@
 
 #include "ui_ProccessAccount_F.h"
 
+#include <QCursor>
 #include <QDate>
+
+#include <span>
 
 namespace {
 
@@ -34,6 +39,17 @@ const TGridColumnLayout gridColumns[] = {
     {"cxgrdbclmn_SaleInfo_CheckFlag", "检票状态", "SaleInfo_CheckFlag", 102},
     {"cxgrdbclmn_sysuser_name", "操作用户", "sysuser_name", 95},
 };
+
+// "合计：" with the total in the general number format and " 元".
+UnicodeString markedTotalLine(double total) {
+    return UnicodeString(u"合计：") + FloatToStr(total) + UnicodeString(u" 元");
+}
+
+// Clears the query's text and makes line its only line.
+void setStatement(TADOQuery& query, const char16_t* line) {
+    query.SQL()->Clear();
+    query.SQL()->Add(UnicodeString(line));
+}
 
 TADOQuery* createQuery(QObject* owner, const QString& name) {
     auto* const query = new TADOQuery(owner); // owned by owner
@@ -92,7 +108,8 @@ void TProccessAccount_F::buildGrid() {
     SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_process, *cxstyl1);
     cxgrdbtblvwGrid1DBTableView1->SetInserting(false);
     cxgrdbtblvwGrid1DBTableView1->SetDeleting(false);
-    for (const TGridColumnLayout& column : gridColumns)
+    cxgrdbclmn_SeletedNO = AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, gridColumns[0]);
+    for (const TGridColumnLayout& column : std::span(gridColumns).subspan(1))
         AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
 }
 
@@ -106,6 +123,18 @@ void TProccessAccount_F::bindEvents() {
     ui->img_settlesearch->OnMouseLeave = Bind(this, &TProccessAccount_F::img_settlesearchMouseLeave);
     cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
         Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
+    cxgrdbtblvwGrid1DBTableView1->OnCellClick =
+        Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CellClick);
+    ui->img_allselect->OnClick = Bind(this, &TProccessAccount_F::img_allselectClick);
+    ui->img_allselect->OnMouseMove = Bind(this, &TProccessAccount_F::img_allselectMouseMove);
+    ui->img_allselect->OnMouseLeave = Bind(this, &TProccessAccount_F::img_allselectMouseLeave);
+    ui->img_SubSelect->OnClick = Bind(this, &TProccessAccount_F::img_SubSelectClick);
+    ui->img_SubSelect->OnMouseMove = Bind(this, &TProccessAccount_F::img_SubSelectMouseMove);
+    ui->img_SubSelect->OnMouseLeave = Bind(this, &TProccessAccount_F::img_SubSelectMouseLeave);
+    ui->img_Process->OnMouseMove = Bind(this, &TProccessAccount_F::img_ProcessMouseMove);
+    ui->img_Process->OnMouseLeave = Bind(this, &TProccessAccount_F::img_ProcessMouseLeave);
+    ui->img_restore->OnMouseEnter = Bind(this, &TProccessAccount_F::img_restoreMouseEnter);
+    ui->img_restore->OnMouseLeave = Bind(this, &TProccessAccount_F::img_restoreMouseLeave);
 }
 
 TProccessAccount_F::~TProccessAccount_F() {
@@ -136,6 +165,109 @@ void TProccessAccount_F::img_settlesearchMouseLeave(QObject*) {
 void TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView*, TcxCanvas& canvas,
                                                                     const TcxCellViewInfo& cell, bool&) {
     ColourSelectedRow(canvas, cell);
+}
+
+void TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CellClick(TcxGridDBTableView*, int, TcxGridDBColumn*,
+                                                               Qt::MouseButton) {
+    try {
+        // The strip is told by the pointer's place over the frame alone, not by the column of
+        // the cell: strictly right of the grid's left edge, strictly left of the edge of 选择.
+        const int x = mapFromGlobal(QCursor::pos()).x();
+        const int gridLeft = ui->cxgrd1->x();
+        if (x > gridLeft && x < gridLeft + cxgrdbclmn_SeletedNO->Width()) {
+            // The grid made the clicked row current before it reported the click.
+            qry_process->Edit();
+            TField* const mark = qry_process->FieldByName(UnicodeString(u"SeletedNO"));
+            mark->SetAsString(
+                UnicodeString(mark->AsString() == UnicodeString(u"False") ? u"True" : u"False"));
+            // Written back at once, so the working table holds the mark before it is summed.
+            qry_process->Post();
+        }
+    } catch (...) {
+        // A mark that cannot be written stays as it was; the user is not told.
+        try {
+            qry_process->Cancel();
+        } catch (...) {
+        }
+    }
+    showMarkedTotal();
+}
+
+void TProccessAccount_F::img_allselectClick(QObject*) {
+    if (!qry_process->Active()) {
+        Application->MessageBox(UnicodeString(u"没有记录可做全选"), UnicodeString(u"提示"),
+                                MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    qry_update->Close();
+    setStatement(*qry_update, u"update #tovrask set seletedno=1 ");
+    qry_update->ExecSQL();
+    qry_process->Close();
+    setStatement(*qry_process, u" SELECT * FROM #tovrask");
+    qry_process->Open();
+    showMarkedTotal();
+}
+
+void TProccessAccount_F::img_SubSelectClick(QObject*) {
+    if (!qry_process->Active()) {
+        Application->MessageBox(UnicodeString(u"没有记录可做反选"), UnicodeString(u"提示"),
+                                MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    qry_update->Close();
+    qry_update->SQL()->Clear();
+    qry_update->SQL()->Add(UnicodeString(u" UPDATE #tovrask "));
+    qry_update->SQL()->Add(UnicodeString(u"SET  SeletedNO = CASE WHEN SeletedNO=1 THEN 0"));
+    // No ELSE: a row without a mark keeps none.
+    qry_update->SQL()->Add(UnicodeString(u" WHEN SeletedNO=0 THEN 1 END "));
+    qry_update->ExecSQL();
+    qry_process->Close();
+    setStatement(*qry_process, u" SELECT * fROM #tovrask");
+    qry_process->Open();
+    showMarkedTotal();
+}
+
+double TProccessAccount_F::calculate() {
+    Qry_cal->Close();
+    setStatement(*Qry_cal, u"select sum(saleinfo_totalprice) as totalprice from #tovrask where seletedno=1");
+    Qry_cal->Open();
+    return Qry_cal->FieldByName(UnicodeString(u"totalprice"))->AsFloat();
+}
+
+void TProccessAccount_F::showMarkedTotal() {
+    ui->lbl_money->SetCaption(toQString(markedTotalLine(calculate())));
+}
+
+void TProccessAccount_F::img_allselectMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    LoadPngImage(ui->img_allselect, u"settleallselectactive");
+}
+
+void TProccessAccount_F::img_allselectMouseLeave(QObject*) {
+    LoadPngImage(ui->img_allselect, u"settleallselectunactive");
+}
+
+void TProccessAccount_F::img_SubSelectMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    LoadPngImage(ui->img_SubSelect, u"settlesubselectactive");
+}
+
+void TProccessAccount_F::img_SubSelectMouseLeave(QObject*) {
+    LoadPngImage(ui->img_SubSelect, u"settlesubselectunactive");
+}
+
+void TProccessAccount_F::img_ProcessMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+    LoadPngImage(ui->img_Process, u"processactive");
+}
+
+void TProccessAccount_F::img_ProcessMouseLeave(QObject*) {
+    LoadPngImage(ui->img_Process, u"processunactive");
+}
+
+void TProccessAccount_F::img_restoreMouseEnter(QObject*) {
+    LoadPngImage(ui->img_restore, u"restoreactive");
+}
+
+void TProccessAccount_F::img_restoreMouseLeave(QObject*) {
+    LoadPngImage(ui->img_restore, u"restoreunactive");
 }
 
 void TProccessAccount_F::N_N1Click(QObject*) {

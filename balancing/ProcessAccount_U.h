@@ -16,6 +16,7 @@ class TADOQuery;
 class TDataSource;
 class TMenuItem;
 class TPopupMenu;
+class TcxGridDBColumn;
 class TcxGridDBTableView;
 class TcxGridLevel;
 class TcxStyle;
@@ -48,6 +49,28 @@ public:
     // The selected row is drawn black on light yellow.
     void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView* sender, TcxCanvas& canvas,
                                                     const TcxCellViewInfo& cell, bool& done);
+    // A click on a data cell: toggles the clicked row's mark when the pointer is over the
+    // check-box strip, then shows the marked total whatever was hit.
+    void cxgrdbtblvwGrid1DBTableView1CellClick(TcxGridDBTableView* sender, int row, TcxGridDBColumn* column,
+                                               Qt::MouseButton button);
+
+    // Mark every row, or invert the marks, in the working table and list it again.
+    void img_allselectClick(QObject* sender);
+    void img_SubSelectClick(QObject* sender);
+
+    // Hover pictures of the buttons below the grid.
+    void img_allselectMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void img_allselectMouseLeave(QObject* sender);
+    void img_SubSelectMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void img_SubSelectMouseLeave(QObject* sender);
+    void img_ProcessMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void img_ProcessMouseLeave(QObject* sender);
+    void img_restoreMouseEnter(QObject* sender);
+    void img_restoreMouseLeave(QObject* sender);
+
+    // The total price of the marked rows, summed by the server over the whole working table;
+    // 0 when nothing is marked.
+    double calculate();
 
     // Non-visual components, owned by the frame.
     TADOQuery* qry_process;
@@ -57,6 +80,8 @@ public:
     // The grid cxgrd1 comes from the layout; its view and level are made with the frame.
     TcxGridDBTableView* cxgrdbtblvwGrid1DBTableView1;
     TcxGridLevel* cxgrdlvlGrid1Level1;
+    // The check-box column 选择, the first of the view; the strip a click toggles follows its width.
+    TcxGridDBColumn* cxgrdbclmn_SeletedNO;
     TADOQuery* qry_update;
     TPopupMenu* pm_sysuser;
     TPopupMenu* pm_payment;
@@ -74,6 +99,9 @@ private:
     void buildGrid();
     // Joins the controls' events to the handlers through the module's dispatcher.
     void bindEvents();
+    // Sets lbl_money to the marked-total line.
+    void showMarkedTotal();
+
     const std::unique_ptr<Ui::ProccessAccount_F> ui;
     const TFilterBar filterBar;
 };
