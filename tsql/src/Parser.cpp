@@ -854,7 +854,7 @@ private:
             first = parseSelect();
             expectOp(")");
         } else {
-            first = parseQuerySpec();
+            first = parseSimpleSelect();
         }
         Select* last = first.get();
         ChainGuard chain(*this);
@@ -875,7 +875,7 @@ private:
                 last->next = parseSelect();
                 expectOp(")");
             } else {
-                last->next = parseQuerySpec();
+                last->next = parseSimpleSelect();
             }
             while (last->next)
                 last = last->next.get();
@@ -910,7 +910,7 @@ private:
         return items;
     }
 
-    std::unique_ptr<Select> parseQuerySpec() {
+    std::unique_ptr<Select> parseSimpleSelect() {
         auto sel = std::make_unique<Select>();
         sel->line = peek().line;
         expectWord("select");

@@ -770,8 +770,8 @@ std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer
     return sql;
 }
 
-TranslatedQuery Translator::querySpec(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes,
-                                      bool withOrder) {
+TranslatedQuery Translator::simpleSelect(const Select& s, Scope* outer,
+                                         const std::vector<SqlType>* targetTypes, bool withOrder) {
     Scope scope;
     scope.outer = outer;
     std::string from;
@@ -879,11 +879,11 @@ TranslatedQuery Translator::selectChain(const Select& s, Scope* outer,
         ++inScope.added;
     }
     if (!s.next)
-        return querySpec(s, outer, targetTypes, true);
+        return simpleSelect(s, outer, targetTypes, true);
     std::vector<TranslatedQuery> parts;
     std::vector<std::string> operators;
     for (const Select* part = &s; part; part = part->next.get()) {
-        TranslatedQuery one = querySpec(*part, outer, nullptr, false);
+        TranslatedQuery one = simpleSelect(*part, outer, nullptr, false);
         if (!parts.empty() && one.columns.size() != parts.front().columns.size())
             throw Error(
                 205,

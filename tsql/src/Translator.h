@@ -129,8 +129,8 @@ private:
     std::string bindSql(BindSource source);
     TExpr literal(const Expr& e);
 
-    TranslatedQuery querySpec(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes,
-                              bool withOrder);
+    TranslatedQuery simpleSelect(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes,
+                                 bool withOrder);
     TranslatedQuery selectChain(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes);
     std::string tableRef(const TableRef& ref, Scope& scope, Scope* outer);
     std::string orderBy(const std::vector<OrderItem>& items, Scope& scope);
