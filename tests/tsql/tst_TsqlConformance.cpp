@@ -213,6 +213,28 @@ private slots:
             << "update tbl_sysuser set sysuser_name = sysuser_name where sysuser_id < 3 select "
                "@@rowcount as n"
             << "n:int\n2";
+        QTest::newRow("try catch with the error's details")
+            << "begin try select 1 / 0 as x end try begin catch select error_number() as n, error_message() "
+               "as m, "
+               "error_severity() as v end catch"
+            << "n:int,m:varchar,v:int\n8134|Divide by zero error encountered.|16";
+        QTest::newRow("throw caught")
+            << "begin try throw 50001, 'bad thing', 2; end try begin catch select error_number() "
+               "as n, error_message() as m, error_state() as s, @@error as e end catch"
+            << "n:int,m:varchar,s:int,e:int\n50001|bad thing|2|50001";
+        QTest::newRow("failed insert caught, batch goes on")
+            << "begin try insert into tbl_sysuser values (1, 'again') end try begin catch print 'duplicate' "
+               "end catch "
+               "select count(*) as n from tbl_sysuser"
+            << "n:int\n3";
+        QTest::newRow("rethrow in catch") << "begin try select 1 / 0 end try begin catch throw end catch"
+                                          << "error 8134";
+        QTest::newRow("throw outside catch") << "throw"
+                                             << "error 10704";
+        QTest::newRow("raiserror") << "raiserror('value %s is %d', 16, 1, 'x', 5)"
+                                   << "error 50000";
+        QTest::newRow("raiserror informational") << "raiserror('just saying', 10, 1) select 1 as a"
+                                                 << "a:int\n1";
         QTest::newRow("semicolons and set nocount") << "set nocount on; select 1 as a; select 2 as b;"
                                                     << "a:int\n1\n;\nb:int\n2";
 

@@ -138,6 +138,15 @@ private slots:
         QCOMPARE(r.rowsAffected, 3);
         QVERIFY(r.resultSets.empty());
         QCOMPARE(s->execute("select 1 as a").rowsAffected, -1);
+        try {
+            s->execute("select 1\r\nraiserror(N'票 %s: %d%% done', 16, 3, 'T001', 50)");
+            QFAIL("no error");
+        } catch (const tsql::Error& e) {
+            QCOMPARE(e.number, 50000);
+            QCOMPARE(e.state, 3);
+            QCOMPARE(e.line, 2);
+            QCOMPARE(std::string(e.what()), "票 T001: 50% done");
+        }
     }
 
     void showPlanExplainsWithoutRunning() {

@@ -140,6 +140,9 @@ struct Statement {
         Continue,
         Return,
         Print,
+        TryCatch,  // body: [try block, catch block]
+        Throw,     // THROW n, 'text', state (values in condition/args) or a bare THROW in CATCH
+        RaisError, // RAISERROR ('text', severity, state [, arguments])
         BeginTran,
         Commit,
         Rollback,
@@ -174,6 +177,8 @@ struct Statement {
     std::vector<Variable> variables;
     // If/While condition, Print/Return/SetVariable expression
     ExprPtr condition;
+    std::vector<ExprPtr>
+        args; // Throw: number, message, state; RaisError: message, severity, state, arguments
     std::vector<std::unique_ptr<Statement>> body; // Block statements; If: [then, else]; While: [body]
     // CreateTable
     std::vector<ColumnDef> columnDefs;

@@ -5,6 +5,8 @@
 #include "Lexer.h"
 #include "Text.h"
 
+#include <algorithm>
+
 namespace tsql {
 
 namespace {
@@ -247,9 +249,27 @@ SqlValue Interpreter::bindValue(const BindSource& b, const Context& ctx) const {
             v = rowCount_;
         else if (b.variable == "@@trancount")
             v = static_cast<std::int64_t>(tranCount_);
-        else if (b.variable == "@@error" || b.variable == "@@fetch_status")
+        else if (b.variable == "@@error")
+            v = static_cast<std::int64_t>(lastError_);
+        else if (b.variable == "@@fetch_status")
             v = std::int64_t{0};
-        else if (b.variable == "@@nestlevel")
+        else if (b.variable == "@@xact_state")
+            v = std::int64_t{tranCount_ > 0 ? 1 : 0};
+        else if (b.variable.starts_with("@@error_")) {
+            if (!caught_.empty()) {
+                const Error& e = caught_.back();
+                if (b.variable == "@@error_number")
+                    v = std::int64_t{e.number};
+                else if (b.variable == "@@error_message")
+                    v = std::string(e.what());
+                else if (b.variable == "@@error_severity")
+                    v = std::int64_t{e.severity};
+                else if (b.variable == "@@error_state")
+                    v = std::int64_t{e.state};
+                else if (b.variable == "@@error_line")
+                    v = std::int64_t{e.line};
+            }
+        } else if (b.variable == "@@nestlevel")
             v = static_cast<std::int64_t>(functionDepth_);
         else if (b.variable == "@@identity")
             v = static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_.get()));
@@ -473,6 +493,20 @@ Interpreter::Flow Interpreter::run(const Statement& s, Context& ctx) {
                 return f;
         }
     }
+    case Statement::Kind::TryCatch:
+        try {
+            return run(*s.body[0], ctx);
+        } catch (const Error& e) {
+            if (e.severity >= 20)
+                throw;
+            lastError_ = e.number;
+            caught_.push_back(e);
+            struct Handled {
+                std::vector<Error>& caught;
+                ~Handled() { caught.pop_back(); }
+            } handled{caught_};
+            return run(*s.body[1], ctx);
+        }
     case Statement::Kind::Block:
         for (const auto& inner : s.body) {
             const Flow f = run(*inner, ctx);
@@ -525,6 +559,63 @@ Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
         return Flow::Normal;
     case Statement::Kind::Empty:
         return Flow::Normal;
+    case Statement::Kind::Throw: {
+        if (s.args.empty()) {
+            if (caught_.empty())
+                throw Error(10704,
+                            "To rethrow an error, a THROW statement must be used inside a CATCH block.", 15,
+                            1, s.line);
+            throw caught_.back();
+        }
+        const SqlValue number = evaluate(*s.args[0], SqlType::of(BaseType::Int), ctx);
+        const SqlValue message = evaluate(*s.args[1], SqlType::varchar(-1), ctx);
+        const SqlValue state = evaluate(*s.args[2], SqlType::of(BaseType::Int), ctx);
+        const auto* n = std::get_if<std::int64_t>(&number);
+        if (!n || *n < 50000)
+            throw Error(35100, "Error number in THROW is out of range: it must be 50000 or more.", 16, 10,
+                        s.line);
+        const auto* st = std::get_if<std::int64_t>(&state);
+        throw Error(static_cast<int>(*n), valueText(message, SqlType::varchar(-1)), 16,
+                    st ? static_cast<int>(*st) : 1, s.line);
+    }
+    case Statement::Kind::RaisError: {
+        std::string text = valueText(evaluate(*s.args[0], SqlType::varchar(-1), ctx), SqlType::varchar(-1));
+        const SqlValue severity = evaluate(*s.args[1], SqlType::of(BaseType::Int), ctx);
+        const SqlValue state = evaluate(*s.args[2], SqlType::of(BaseType::Int), ctx);
+        // printf-style placeholders take the further arguments in order.
+        std::string out;
+        std::size_t next = 3;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '%' || i + 1 >= text.size()) {
+                out += text[i];
+                continue;
+            }
+            std::size_t k = i + 1;
+            while (k < text.size() &&
+                   std::string_view("-+ #0123456789.lhI").find(text[k]) != std::string_view::npos)
+                ++k;
+            if (k < text.size() && text[k] == '%') {
+                out += '%';
+            } else if (k < text.size() &&
+                       std::string_view("sdiuoxX").find(text[k]) != std::string_view::npos) {
+                if (next < s.args.size())
+                    out +=
+                        valueText(evaluate(*s.args[next++], SqlType::varchar(-1), ctx), SqlType::varchar(-1));
+            } else {
+                out.append(text, i, k - i + 1);
+            }
+            i = k;
+        }
+        const auto* sev = std::get_if<std::int64_t>(&severity);
+        const auto* st = std::get_if<std::int64_t>(&state);
+        const int level = sev ? static_cast<int>(std::clamp<std::int64_t>(*sev, 0, 25)) : 16;
+        if (level <= 10) {
+            if (ctx.result->messages.size() < kMaxMessages)
+                ctx.result->messages.push_back(out);
+            return Flow::Normal;
+        }
+        throw Error(50000, out, level, st ? static_cast<int>(*st) : 1, s.line);
+    }
     case Statement::Kind::Print:
         if (ctx.result->messages.size() >= kMaxMessages)
             return Flow::Normal; // a runaway loop of PRINTs keeps its first messages

@@ -90,6 +90,8 @@ private:
     Catalog catalog_;
     ScalarFunctionRunner runner_;
     int tranCount_ = 0;
+    std::vector<Error> caught_; // errors whose CATCH blocks are running, innermost last
+    int lastError_ = 0;         // @@ERROR
     bool showPlan_ = false;
     std::int64_t rowCount_ = 0;
     std::uint64_t generation_ = 1;

@@ -263,10 +263,11 @@ private:
         const Token& t = peek();
         if (t.kind != TokenKind::Identifier)
             return false;
-        static const char* const starts[] = {
-            "select", "insert", "update",   "delete",   "declare", "set",   "if",     "else",     "begin",
-            "end",    "while",  "break",    "continue", "return",  "print", "commit", "rollback", "create",
-            "alter",  "drop",   "truncate", "exec",     "execute", "use",   "with"};
+        static const char* const starts[] = {"select",   "insert", "update",   "delete", "declare",  "set",
+                                             "if",       "else",   "begin",    "end",    "while",    "break",
+                                             "continue", "return", "print",    "commit", "rollback", "create",
+                                             "alter",    "drop",   "truncate", "exec",   "execute",  "use",
+                                             "with",     "throw",  "raiserror"};
         for (const char* s : starts)
             if (equalsNoCase(t.text, s))
                 return true;
@@ -351,11 +352,16 @@ private:
                     next();
                 return s;
             }
-            if (peekWord("try") || peekWord("catch") || peekWord("distributed"))
-                throw Error(156,
-                            "Incorrect syntax near the keyword '" + std::string(peek().text) +
-                                "': TRY/CATCH blocks are not supported.",
-                            15, 1, line);
+            if (acceptWord("try")) {
+                auto s = make(Statement::Kind::TryCatch, line);
+                s->body.push_back(parseBlockUntil("try"));
+                expectWord("begin");
+                expectWord("catch");
+                s->body.push_back(parseBlockUntil("catch"));
+                return s;
+            }
+            if (peekWord("catch") || peekWord("distributed"))
+                fail();
             auto s = make(Statement::Kind::Block, line);
             while (!peekWord("end")) {
                 if (atEnd())
@@ -376,6 +382,34 @@ private:
             auto s = make(Statement::Kind::Return, line);
             if (!statementEnds())
                 s->condition = parseExpr();
+            return s;
+        }
+        if (word == "throw") {
+            next();
+            auto s = make(Statement::Kind::Throw, line);
+            if (!statementEnds()) {
+                for (int i = 0; i < 3; ++i) {
+                    if (i)
+                        expectOp(",");
+                    s->args.push_back(parseExpr());
+                }
+            }
+            return s;
+        }
+        if (word == "raiserror") {
+            next();
+            auto s = make(Statement::Kind::RaisError, line);
+            expectOp("(");
+            do
+                s->args.push_back(parseExpr());
+            while (acceptOp(","));
+            expectOp(")");
+            if (s->args.size() < 3)
+                fail();
+            if (acceptWord("with"))
+                do
+                    expectName();
+                while (acceptOp(","));
             return s;
         }
         if (word == "print") {
@@ -416,6 +450,20 @@ private:
             throw Error(2812, "Could not find stored procedure '" + name + "'.", 16, 62, line);
         }
         fail();
+    }
+
+    // Statements up to END TRY or END CATCH, as a block.
+    StatementPtr parseBlockUntil(std::string_view which) {
+        auto block = make(Statement::Kind::Block, peek().line);
+        while (!(peekWord("end") && peekWordAt(1, which))) {
+            if (atEnd())
+                fail();
+            if (acceptOp(";"))
+                continue;
+            block->body.push_back(parseStatement());
+        }
+        pos_ += 2;
+        return block;
     }
 
     StatementPtr parseInsert() {

@@ -262,6 +262,19 @@ Translator::TExpr Translator::function(const Expr& e, Scope& scope) {
             t.type = f;
             return t;
         }
+        if (n == "error_number" || n == "error_message" || n == "error_severity" || n == "error_state" ||
+            n == "error_line" || n == "error_procedure" || n == "xact_state") {
+            argc(0, 0);
+            BindSource b;
+            b.kind = BindSource::Kind::Variable;
+            b.variable = "@@" + n;
+            b.from = n == "error_message" || n == "error_procedure" ? SqlType::varchar(-1)
+                                                                    : SqlType::of(BaseType::Int);
+            b.to = b.from;
+            t.type = b.from;
+            t.sql = bindSql(std::move(b));
+            return t;
+        }
         if (n == "object_id") {
             argc(1, 2);
             t.sql = "tsql_object_id(" + coerce(arg(0), SqlType::varchar(-1)).sql + ")";
