@@ -74,7 +74,17 @@ void translate(tsql::Translator& t, const tsql::Statement& s) {
         t.condition(*s.condition);
         break;
     case K::Print:
-        t.scalar(*s.condition);
+    case K::Return:
+        if (s.condition)
+            t.scalar(*s.condition);
+        break;
+    case K::Throw:
+    case K::RaisError:
+        for (const auto& arg : s.args)
+            t.scalar(*arg);
+        break;
+    case K::SetVariable:
+        t.scalar(*s.assignments.at(0).second);
         break;
     case K::Declare:
         for (const auto& v : s.variables)

@@ -733,9 +733,11 @@ void Interpreter::executeScript(std::string_view script,
         if (trimBlanks(b.text).empty())
             continue;
         try {
-            const BatchResult r = execute(b.text);
-            if (onBatch)
-                onBatch(r);
+            for (int i = 0; i < b.repeat; ++i) {
+                const BatchResult r = execute(b.text);
+                if (onBatch)
+                    onBatch(r);
+            }
         } catch (Error& e) {
             e.line += b.firstLine - 1;
             throw;

@@ -267,8 +267,7 @@ std::vector<ScriptBatch> splitScript(std::string_view script) {
             const std::string_view text = script.substr(lineStart, i - lineStart);
             const int count = !inString && commentDepth == 0 ? goCount(text) : 0;
             if (count > 0) {
-                for (int k = 0; k < count; ++k)
-                    batches.push_back({script.substr(batchStart, lineStart - batchStart), batchLine});
+                batches.push_back({script.substr(batchStart, lineStart - batchStart), batchLine, count});
                 batchStart = i + 1 > n ? n : i + 1;
                 batchLine = line + 1;
             }

@@ -40,6 +40,7 @@ std::string stringValue(const Token& token);
 struct ScriptBatch {
     std::string_view text;
     int firstLine = 1;
+    int repeat = 1; // GO n
 };
 std::vector<ScriptBatch> splitScript(std::string_view script);
 
