@@ -8,7 +8,9 @@
 #include "ui/Animation.h"
 #include "ui/Application.h"
 
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +47,7 @@ private slots:
     void nothingToSettle();
     void refusedPermissionSendsNothing();
     void cancelSendsNothing();
+    void confirmationInARealMessageBox();
     void settlesEveryListedRowAtOneTime_data();
     void settlesEveryListedRowAtOneTime();
     void failingRowEndsTheLoop();
@@ -144,6 +147,32 @@ void SettleTest::cancelSendsNothing() {
     for (const QString ticket : {"T01", "T02", "T03"})
         QCOMPARE(stamp(ticket), QString("|1"));
     QCOMPARE(frame_->Tickets(), QStringList({"T01", "T02", "T03"}));
+}
+
+// The product's presenter: the question has OK and Cancel and no icon; Escape answers Cancel.
+void SettleTest::confirmationInARealMessageBox() {
+    setUp({soldAt("T01", "09:00:00")});
+    frame_->Search(March5, March7);
+    presenter_.reset();
+    db_->StartRecording();
+    QString shownText;
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+
+    frame_->Settle();
+
+    QCOMPARE(shownText, QString("确定结账吗？"));
+    QCOMPARE(shownTitle, QString("结账平帐"));
+    QVERIFY(db_->Sent().isEmpty());
+    QCOMPARE(stamp("T01"), QString("|1"));
 }
 
 void SettleTest::settlesEveryListedRowAtOneTime_data() {
