@@ -131,6 +131,8 @@ void TProccessAccount_F::bindEvents() {
     ui->img_SubSelect->OnClick = Bind(this, &TProccessAccount_F::img_SubSelectClick);
     ui->img_SubSelect->OnMouseMove = Bind(this, &TProccessAccount_F::img_SubSelectMouseMove);
     ui->img_SubSelect->OnMouseLeave = Bind(this, &TProccessAccount_F::img_SubSelectMouseLeave);
+    ui->img_Process->OnClick = Bind(this, &TProccessAccount_F::img_ProcessClick);
+    ui->img_restore->OnClick = Bind(this, &TProccessAccount_F::img_restoreClick);
     ui->img_Process->OnMouseMove = Bind(this, &TProccessAccount_F::img_ProcessMouseMove);
     ui->img_Process->OnMouseLeave = Bind(this, &TProccessAccount_F::img_ProcessMouseLeave);
     ui->img_restore->OnMouseEnter = Bind(this, &TProccessAccount_F::img_restoreMouseEnter);

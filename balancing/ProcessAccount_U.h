@@ -2,6 +2,7 @@
 // each, the marked total, and the void and restore actions on the marked tickets.
 #pragma once
 
+#include "TicketPass.h"
 #include "sales/FilterBar.h"
 #include "ui/Form.h"
 
@@ -58,6 +59,12 @@ public:
     void img_allselectClick(QObject* sender);
     void img_SubSelectClick(QObject* sender);
 
+    // Void the marked tickets: each is archived, deleted from the sales and taken off its
+    // organisation's totals and stored-value account, all or nothing per ticket.
+    void img_ProcessClick(QObject* sender);
+    // Restore the marked tickets: their balancing flag is cleared.
+    void img_restoreClick(QObject* sender);
+
     // Hover pictures of the buttons below the grid.
     void img_allselectMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
     void img_allselectMouseLeave(QObject* sender);
@@ -101,6 +108,13 @@ private:
     void bindEvents();
     // Sets lbl_money to the marked-total line.
     void showMarkedTotal();
+    // Voids one ticket, the list standing on its row; Skipped when the sales no longer hold it.
+    TTicketResult voidTicket(const UnicodeString& ticketNo, const UnicodeString& archivePrefix);
+    // The stored-value correction of the ticket on which the list stands, after its archive
+    // copy is written: a ledger entry and the account's balance for payment types 2 and 3.
+    void RefundOrgStoredValue();
+    // Lists the working table again after a pass; the total line is emptied.
+    void searchAfterPass(QObject* sender);
 
     const std::unique_ptr<Ui::ProccessAccount_F> ui;
     const TFilterBar filterBar;

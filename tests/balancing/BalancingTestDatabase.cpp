@@ -17,18 +17,9 @@ INSERT INTO dbo.tbl_paymenttype (paymenttype_id, paymenttype_name) VALUES (2, N'
 INSERT INTO dbo.tbl_paymenttype (paymenttype_id, paymenttype_name) VALUES (3, N'挂账')
 INSERT INTO dbo.tbl_tickettype (tickettype_id, tickettype_name, tickettype_price) VALUES (1, N'成人票', 50)
 INSERT INTO dbo.tbl_terminal (terminal_id, terminal_name) VALUES (1, N'东门1号窗口')
-INSERT INTO dbo.Tbl_organization (Organization_Id, Organization_Name, Organization_sellsum, Organization_Sellmoney)
-VALUES (5, N'青山旅行社', 100, 5000)
-INSERT INTO dbo.Tbl_organization (Organization_Id, Organization_Name, Organization_sellsum, Organization_Sellmoney)
-VALUES (6, N'实验中学', 40, 1200)
-INSERT INTO dbo.Tbl_organization (Organization_Id, Organization_Name, Organization_sellsum, Organization_Sellmoney)
-VALUES (7, N'星河公司', 20, 800)
-INSERT INTO dbo.tbl_orgaccount (organization_id, paymenttype_id, orgaccount_storedvalue) VALUES (5, 2, 1000)
-INSERT INTO dbo.tbl_orgaccount (organization_id, paymenttype_id, orgaccount_storedvalue) VALUES (5, 3, 500)
-INSERT INTO dbo.tbl_orgaccount (organization_id, paymenttype_id, orgaccount_storedvalue) VALUES (6, 2, 300)
 )";
 
-struct Sale {
+struct SaleRow {
     const char* ticket;
     const char* id;
     int organisation;
@@ -41,7 +32,7 @@ struct Sale {
     const char* time;
 };
 
-const Sale sales[] = {
+const SaleRow sales[] = {
     {"T01", "B01", 5, 2, 5, 2, "30", "150", 1, "09:00:00"},
     {"T02", "B02", 5, 3, 2, 0, "17.75", "35.5", 0, "09:10:00"},
     {"T03", "B03", 0, 1, 1, 0, "100", "100", 1, "09:20:00"},
@@ -54,7 +45,7 @@ QString quoted(const char* text) {
     return toQString(QuotedStr(UnicodeString(text)));
 }
 
-QString saleRow(const Sale& sale) {
+QString saleRow(const SaleRow& sale) {
     return QStringLiteral("INSERT INTO dbo.tbl_saleinfo (SaleInfo_TicketID, SaleInfo_TicketNO, "
                           "TicketType_ID, PaymentType_ID,"
                           " SaleInfo_TouristSum, SaleInfo_FreeNum, SaleInfo_UnitPrice, SaleInfo_TotalPrice, "
@@ -76,6 +67,37 @@ const char* const moduleCodes[] = {"008",         "008/001",     "008/002",    "
 
 } // namespace
 
+const QList<FixtureSale>& BalancingTestDatabase::Sales() {
+    static const QList<FixtureSale> listed = [] {
+        QList<FixtureSale> result;
+        for (const SaleRow& sale : sales)
+            result.append({QString::fromUtf8(sale.ticket), QString::fromUtf8(sale.id), sale.organisation,
+                           sale.paymentType, sale.tourists, sale.free,
+                           QString::fromLatin1(sale.total).toDouble(), sale.flag});
+        return result;
+    }();
+    return listed;
+}
+
+const FixtureSale& BalancingTestDatabase::Sale(const QString& ticket) {
+    for (const FixtureSale& sale : Sales()) {
+        if (sale.Ticket == ticket)
+            return sale;
+    }
+    throw std::runtime_error("the fixture sold no ticket " + ticket.toStdString());
+}
+
+const QList<FixtureOrganisation>& BalancingTestDatabase::Organisations() {
+    static const QList<FixtureOrganisation> organisations{
+        {5, "青山旅行社", 100, 5000}, {6, "实验中学", 40, 1200}, {7, "星河公司", 20, 800}};
+    return organisations;
+}
+
+const QList<FixtureAccount>& BalancingTestDatabase::Accounts() {
+    static const QList<FixtureAccount> accounts{{1, 5, 2, 1000}, {2, 5, 3, 500}, {3, 6, 2, 300}};
+    return accounts;
+}
+
 BalancingTestDatabase::BalancingTestDatabase() {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder for the test database");
@@ -87,7 +109,21 @@ BalancingTestDatabase::BalancingTestDatabase() {
     faults_ = backend.get();
     connection_.Open(std::move(backend));
     QString rows = QString::fromUtf8(fixtureRows);
-    for (const Sale& sale : sales)
+    for (const FixtureOrganisation& organisation : Organisations())
+        rows += QStringLiteral("INSERT INTO dbo.Tbl_organization (Organization_Id, Organization_Name, "
+                               "Organization_sellsum, Organization_Sellmoney) VALUES (%1, N'%2', %3, %4)\n")
+                    .arg(organisation.Id)
+                    .arg(organisation.Name)
+                    .arg(organisation.SellSum)
+                    .arg(organisation.SellMoney);
+    // Their identity gives the accounts their ids 1, 2, 3 in this order.
+    for (const FixtureAccount& account : Accounts())
+        rows += QStringLiteral("INSERT INTO dbo.tbl_orgaccount (organization_id, paymenttype_id, "
+                               "orgaccount_storedvalue) VALUES (%1, %2, %3)\n")
+                    .arg(account.Organisation)
+                    .arg(account.PaymentType)
+                    .arg(account.Balance);
+    for (const SaleRow& sale : sales)
         rows += saleRow(sale);
     for (const char* const code : moduleCodes)
         rows += QStringLiteral(

@@ -26,12 +26,46 @@
 #include "data/Query.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+// A sale of the fixture, as the table above gives it.
+struct FixtureSale {
+    QString Ticket;
+    QString TicketId;
+    int Organisation;
+    int PaymentType;
+    int Tourists;
+    int Free;
+    double Total;
+    int Flag;
+};
+
+// An organisation of the fixture with its totals before any change.
+struct FixtureOrganisation {
+    int Id;
+    QString Name;
+    int SellSum;
+    double SellMoney;
+};
+
+// A stored-value account of the fixture with its balance before any change.
+struct FixtureAccount {
+    int Id;
+    int Organisation;
+    int PaymentType;
+    double Balance;
+};
+
 class BalancingTestDatabase {
 public:
+    static const QList<FixtureSale>& Sales();
+    static const FixtureSale& Sale(const QString& ticket);
+    static const QList<FixtureOrganisation>& Organisations();
+    static const QList<FixtureAccount>& Accounts();
+
     // Builds the database; the user (id 1) holds every permission code of the module.
     BalancingTestDatabase();
 

@@ -1,0 +1,57 @@
+// A pass over the marked tickets of the balancing list: each marked row in list order, its
+// statements in a transaction of their own, stopping at the first failure, with a progress
+// dialog when many tickets are marked; and the report of how the pass ended.
+#pragma once
+
+#include "core/UnicodeString.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class TADOConnection;
+class TADOQuery;
+
+// What became of one ticket.
+enum class TTicketResult { Done, Skipped };
+
+struct TTicketFailure {
+    UnicodeString Ticket;
+    QString Message; // what failed: the database's or the check's message
+};
+
+struct TTicketPassOutcome {
+    int Done = 0;
+    QStringList Skipped; // tickets with nothing to do, in list order
+    std::optional<TTicketFailure> Failure;
+};
+
+// The rows (0-based) whose mark SeletedNO reads "True", in list order.
+std::vector<int> MarkedRows(TADOQuery& list);
+
+// From this many marked tickets on, a pass shows its progress.
+inline constexpr int ProgressFromTickets = 20;
+
+// Puts the list on each of the rows in turn and runs ticket with its ticket number
+// (SaleInfo_ticketno). With a connection, each ticket's statements run in one transaction:
+// committed when ticket returns Done, rolled back when it returns Skipped or fails. The pass
+// ends at the first failure; the tickets before it stay done.
+TTicketPassOutcome RunTicketPass(TADOQuery& list, const std::vector<int>& rows, TADOConnection* connection,
+                                 QWidget* owner, const QString& progressText,
+                                 const std::function<TTicketResult(const UnicodeString& ticket)>& ticket);
+
+// The messages that end a pass.
+struct TTicketPassTexts {
+    const char16_t* Success; // "平账成功！"
+    const char16_t* Caption;
+    const char16_t* Action; // what the pass does to a ticket: 平账, 恢复
+};
+
+// Shows how the pass ended: the success message when every ticket was done; the skipped
+// tickets by number; on a failure, the ticket, the message and how many were done before it,
+// and no success message.
+void ReportTicketPass(const TTicketPassOutcome& outcome, const TTicketPassTexts& texts);
