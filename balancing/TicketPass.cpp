@@ -60,9 +60,10 @@ TTicketPassOutcome RunTicketPass(TADOQuery& list, const std::vector<int>& rows, 
     TTicketPassOutcome outcome;
     const std::unique_ptr<QProgressDialog> progress = progressFor(rows.size(), owner, progressText);
     for (const int row : rows) {
-        list.SetRecNo(row);
-        const UnicodeString number = list.FieldByName(UnicodeString(u"SaleInfo_ticketno"))->AsString();
+        UnicodeString number;
         try {
+            list.SetRecNo(row);
+            number = list.FieldByName(UnicodeString(u"SaleInfo_ticketno"))->AsString();
             if (connection)
                 connection->BeginTrans();
             const TTicketResult result = ticket(number);
