@@ -159,7 +159,13 @@ void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows() {
     frame_->ClickSearch();
 
     QCOMPARE((**presenter_).Texts(), QStringList());
-    QCOMPARE(db_->Sent(), QStringList({searchBatch(settlement, arguments), reopenBatch(settlement)}));
+    // The search sends its batch and the reopen statement; the settlement frame then computes
+    // its two totals from the working table.
+    const QStringList sent = db_->Sent();
+    QCOMPARE(sent.mid(0, 2), QStringList({searchBatch(settlement, arguments), reopenBatch(settlement)}));
+    QCOMPARE(sent.size(), settlement ? 4 : 2);
+    for (const QString& total : sent.mid(2))
+        QVERIFY(total.contains("from #tovrask") && total.contains("as totalprice"));
     QVERIFY(frame_->Grid().Active());
     QStringList listed = gridColumn(frame_->Grid(), "SaleInfo_ticketno");
     if (!settlement)
@@ -276,7 +282,7 @@ void WorkingTableSearchTest::earlierStatementIsReplaced() {
     frame_->Grid().SQL()->Add(UnicodeString(u" SELECT * FROM #tovrask"));
     frame_->Grid().SQL()->Add(UnicodeString(u" where 1 = 0"));
     frame_->ClickSearch();
-    QCOMPARE(db_->Sent(),
+    QCOMPARE(db_->Sent().mid(0, 2),
              QStringList({searchBatch(true, " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
                           reopenBatch(true)}));
     QCOMPARE(frame_->Grid().SQLText(), reopenBatch(true));
