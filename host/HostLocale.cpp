@@ -1,6 +1,7 @@
 #include "HostLocale.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -16,6 +17,14 @@ bool InstallChineseTranslations(QCoreApplication& app) {
             delete translator;
     }
     return installed;
+}
+
+void UseChineseFonts() {
+    // The layouts name the Windows font 微软雅黑; draw it with the CJK font this system has.
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                               {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
 }
 
 void UseChineseLocaleUnlessSet() {

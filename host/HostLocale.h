@@ -8,3 +8,5 @@ class QCoreApplication;
 // Returns false when Qt's Chinese translations could not be found.
 bool InstallChineseTranslations(QCoreApplication& app);
 void UseChineseLocaleUnlessSet();
+// Maps the fonts the layouts name to fonts this system has.
+void UseChineseFonts();

@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
     InstallChineseTranslations(app);
     UseChineseLocaleUnlessSet();
+    UseChineseFonts();
     const HostOptions options = ParseHostOptions(QApplication::arguments());
     const bool unattended = !options.screenshot.isEmpty();
     if (unattended)
