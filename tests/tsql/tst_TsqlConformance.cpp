@@ -181,6 +181,16 @@ private slots:
             << "t:int,n:int,f:int\n1|0|1";
         QTest::newRow("unknown function") << "select nosuchfunction(1)"
                                           << "error 195";
+        QTest::newRow("catalogue views")
+            << "select name, type from sys.objects where name in ('tbl_sysuser', 'stat_saleinfo_union', "
+               "'stat_tovrsak', "
+               "'buildbarcodeid') order by name ; if exists (select * from sys.objects where object_id = "
+               "object_id(N'[dbo].[tbl_sysuser]') and type in (N'U')) select count(*) as n from "
+               "information_schema.columns where table_name = 'tbl_sysuser' ; select TABLE_TYPE from "
+               "INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'v_newid'"
+            << "name:nvarchar,type:char\nBuildBarcodeID|FN\nStat_SaleInfo_Union|V "
+               "\nstat_tovrsak|IF\ntbl_sysuser|U "
+               "\n;\nn:int\n2\n;\nTABLE_TYPE:varchar\nVIEW";
 
         // Variables and control flow
         QTest::newRow("declare several with initial values")

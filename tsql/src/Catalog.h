@@ -54,10 +54,9 @@ public:
     void invalidate();
 
     static const char* objectsTable() { return "__tsql_objects"; }
-
-private:
     bool objectsTableExists();
 
+private:
     sqlite3* db_;
     std::map<std::string, std::optional<TableInfo>> tables_;
     std::map<std::string, std::shared_ptr<ObjectInfo>> objects_;

@@ -2,6 +2,7 @@
 
 #include "Convert.h"
 #include "Errors.h"
+#include "SystemViews.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -703,6 +704,12 @@ std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer
     }
     case TableRef::Kind::Named: {
         src.sqlName = ref.alias.empty() ? ref.name : ref.alias;
+        if (const auto view = systemView(ref.schema, ref.name, catalog_.objectsTableExists())) {
+            for (const auto& [name, type] : view->columns)
+                src.columns.push_back({name, type});
+            sql = "(" + view->sql + ") AS " + q(src.sqlName);
+            break;
+        }
         if (const CommonTable* cte = ref.schema.empty() ? commonTable(ref.name) : nullptr) {
             if (std::find(expanding_.begin(), expanding_.end(), cte) != expanding_.end())
                 throw Error(156,
