@@ -173,17 +173,34 @@ std::optional<DateTimeParts> parseDateTime(std::string_view text) {
     return p;
 }
 
+namespace {
+
+// Writes value as exactly `width` decimal digits.
+void digits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+} // namespace
+
+// Formatted by hand: this runs for every datetime value bound to a statement.
 std::string formatDateTime(const DateTimeParts& p) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second, p.millisecond);
-    return buf;
+    char buf[23] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0',
+                    '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0'};
+    digits(buf, std::clamp(p.year, 0, 9999), 4);
+    digits(buf + 5, std::clamp(p.month, 0, 99), 2);
+    digits(buf + 8, std::clamp(p.day, 0, 99), 2);
+    digits(buf + 11, std::clamp(p.hour, 0, 99), 2);
+    digits(buf + 14, std::clamp(p.minute, 0, 99), 2);
+    digits(buf + 17, std::clamp(p.second, 0, 99), 2);
+    digits(buf + 20, std::clamp(p.millisecond, 0, 999), 3);
+    return std::string(buf, sizeof buf);
 }
 
 std::string formatDate(const DateTimeParts& p) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
-    return buf;
+    return formatDateTime(p).substr(0, 10);
 }
 
 std::optional<std::string> formatDateTimeStyle(const DateTimeParts& p, int style) {

@@ -215,10 +215,16 @@ void Interpreter::checkForeignSchemaChange() {
     }
 }
 
-sqlite3_stmt* Interpreter::prepared(const std::string& sql, StatementPtrSqlite& temporary) {
+sqlite3_stmt* Interpreter::prepared(const std::string& sql, StatementPtrSqlite& temporary,
+                                    sqlite3_stmt** handle) {
+    if (handle && *handle && !sqlite3_stmt_busy(*handle))
+        return *handle;
     auto it = statements_.find(sql);
-    if (it != statements_.end() && !sqlite3_stmt_busy(it->second.get()))
+    if (it != statements_.end() && !sqlite3_stmt_busy(it->second.get())) {
+        if (handle)
+            *handle = it->second.get();
         return it->second.get();
+    }
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &raw, nullptr) != SQLITE_OK) {
@@ -230,7 +236,10 @@ sqlite3_stmt* Interpreter::prepared(const std::string& sql, StatementPtrSqlite& 
         temporary.reset(raw); // the cached one is running (a function called from its own statement)
         return raw;
     }
-    return statements_.emplace(sql, StatementPtrSqlite(raw)).first->second.get();
+    sqlite3_stmt* stmt = statements_.emplace(sql, StatementPtrSqlite(raw)).first->second.get();
+    if (handle)
+        *handle = stmt;
+    return stmt;
 }
 
 SqlValue Interpreter::bindValue(const BindSource& b, const Context& ctx) const {
@@ -287,9 +296,9 @@ SqlValue Interpreter::bindValue(const BindSource& b, const Context& ctx) const {
 }
 
 std::int64_t Interpreter::step(const SqlStep& s, Context& ctx,
-                               const std::function<void(sqlite3_stmt*)>& onRow) {
+                               const std::function<void(sqlite3_stmt*)>& onRow, sqlite3_stmt** handle) {
     StatementPtrSqlite temporary;
-    sqlite3_stmt* stmt = prepared(s.sql, temporary);
+    sqlite3_stmt* stmt = prepared(s.sql, temporary, handle);
     StatementReset reset(stmt);
     for (std::size_t i = 0; i < s.binds.size(); ++i)
         bindParameter(stmt, static_cast<int>(i + 1), bindValue(s.binds[i], ctx));
@@ -322,6 +331,7 @@ Interpreter::Plan& Interpreter::plan(const void* key, Context& ctx,
         Plan fresh;
         Translator t = translator(ctx);
         make(t, fresh);
+        fresh.handles.assign(fresh.steps.size(), nullptr);
         fresh.generation = generation_;
         p = std::move(fresh);
     }
@@ -334,7 +344,8 @@ SqlValue Interpreter::evaluate(const Expr& e, const SqlType& type, Context& ctx)
         out.steps.push_back({std::move(query.sql), t.takeBinds()});
     });
     SqlValue value;
-    step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) { value = columnValue(stmt, 0); });
+    step(
+        p.steps[0], ctx, [&](sqlite3_stmt* stmt) { value = columnValue(stmt, 0); }, &p.handles[0]);
     return value;
 }
 
@@ -344,7 +355,9 @@ bool Interpreter::test(const Expr& e, Context& ctx) {
         out.steps.push_back({std::move(query.sql), t.takeBinds()});
     });
     bool result = false;
-    step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) { result = sqlite3_column_int(stmt, 0) != 0; });
+    step(
+        p.steps[0], ctx, [&](sqlite3_stmt* stmt) { result = sqlite3_column_int(stmt, 0) != 0; },
+        &p.handles[0]);
     return result;
 }
 
@@ -394,11 +407,15 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
             out.steps.push_back({std::move(query.sql), t.takeBinds()});
         });
         std::int64_t rows = 0;
-        step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) {
-            ++rows;
-            for (std::size_t i = 0; i < select.items.size(); ++i)
-                ctx.variables[select.items[i].assignVariable].value = columnValue(stmt, static_cast<int>(i));
-        });
+        step(
+            p.steps[0], ctx,
+            [&](sqlite3_stmt* stmt) {
+                ++rows;
+                for (std::size_t i = 0; i < select.items.size(); ++i)
+                    ctx.variables[select.items[i].assignVariable].value =
+                        columnValue(stmt, static_cast<int>(i));
+            },
+            &p.handles[0]);
         rowCount_ = rows;
         return;
     }
@@ -411,13 +428,16 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
     for (const OutputColumn& c : p.columns)
         rs.columns.push_back(Column{c.name, c.type.name(), c.type.precision, c.type.scale});
     const int count = static_cast<int>(p.columns.size());
-    step(p.steps[0], ctx, [&](sqlite3_stmt* stmt) {
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            row.push_back(publicValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
-        rs.rows.push_back(std::move(row));
-    });
+    step(
+        p.steps[0], ctx,
+        [&](sqlite3_stmt* stmt) {
+            std::vector<Value> row;
+            row.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                row.push_back(publicValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+            rs.rows.push_back(std::move(row));
+        },
+        &p.handles[0]);
     rowCount_ = static_cast<std::int64_t>(rs.rows.size());
     if (ctx.result->resultSets.size() >= kMaxResultSets)
         throw Error(50000,
@@ -440,8 +460,8 @@ void Interpreter::runDml(const Statement& s, Context& ctx) {
         }
     });
     std::int64_t rows = 0;
-    for (const SqlStep& one : p.steps)
-        rows = step(one, ctx);
+    for (std::size_t i = 0; i < p.steps.size(); ++i)
+        rows = step(p.steps[i], ctx, {}, &p.handles[i]);
     ctx.result->rowsAffected = rows;
     rowCount_ = rows;
 }
@@ -676,10 +696,16 @@ BatchResult Interpreter::execute(std::string_view batch) {
 
     if (functionDepth_ == 0) {
         if (batches_.size() > kMaxCachedBatches || statements_.size() > kMaxPreparedStatements) {
+            // Plans hold handles of the prepared statements: they go together.
             batches_.clear();
+            functionBodies_.clear();
             statements_.clear();
         }
-        checkForeignSchemaChange();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextSchemaCheck_) {
+            checkForeignSchemaChange();
+            nextSchemaCheck_ = now + std::chrono::milliseconds(50);
+        }
     }
     std::string key = shapeKey(tokens);
     std::shared_ptr<Compiled> compiled;
@@ -719,6 +745,7 @@ BatchResult Interpreter::execute(std::string_view batch) {
                 break;
         }
     } catch (const Error&) {
+        nextSchemaCheck_ = {}; // a name may have failed because another session changed the schema
         // Some failures (disk full, I/O) make SQLite roll the whole transaction back itself.
         if (tranCount_ > 0 && sqlite3_get_autocommit(db_.get()))
             tranCount_ = 0;

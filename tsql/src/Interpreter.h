@@ -10,6 +10,7 @@
 
 #include "tsql/Engine.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@ private:
     struct Plan {
         std::uint64_t generation = 0;
         std::vector<SqlStep> steps;
+        std::vector<sqlite3_stmt*> handles; // each step's prepared statement, owned by statements_
         std::vector<OutputColumn> columns;
         std::string target; // SELECT ... INTO: the table to create
     };
@@ -76,10 +78,11 @@ private:
     bool test(const Expr& e, Context& ctx);
 
     // Runs one step; onRow gets each row's statement when given. Returns sqlite3_changes.
-    std::int64_t step(const SqlStep& step, Context& ctx,
-                      const std::function<void(sqlite3_stmt*)>& onRow = {});
+    std::int64_t step(const SqlStep& step, Context& ctx, const std::function<void(sqlite3_stmt*)>& onRow = {},
+                      sqlite3_stmt** handle = nullptr);
     void exec(const std::string& sql);
-    sqlite3_stmt* prepared(const std::string& sql, StatementPtrSqlite& temporary);
+    sqlite3_stmt* prepared(const std::string& sql, StatementPtrSqlite& temporary,
+                           sqlite3_stmt** handle = nullptr);
     SqlValue bindValue(const BindSource& b, const Context& ctx) const;
     void schemaChanged();
     void checkForeignSchemaChange();
@@ -97,6 +100,8 @@ private:
     std::uint64_t generation_ = 1;
     int functionDepth_ = 0;
     std::int64_t schemaVersion_ = -1;
+    // Other sessions' schema changes are looked for at most this often, and after an error.
+    std::chrono::steady_clock::time_point nextSchemaCheck_{};
     std::unordered_map<std::string, std::vector<std::shared_ptr<Compiled>>> batches_;
     std::unordered_map<std::string, StatementPtrSqlite> statements_;
     std::map<std::string, std::shared_ptr<Compiled>> functionBodies_;

@@ -10,11 +10,15 @@ namespace tsql {
 
 namespace {
 
+// ASCII tests written out: the lexer runs for every batch, and the <cctype> ones consult the locale.
+bool letter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 bool identStart(unsigned char c) {
-    return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80;
+    return letter(c) || c == '_' || c == '#' || c >= 0x80;
 }
 bool identPart(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c == '@' || c >= 0x80;
+    return letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '$' || c == '@' || c >= 0x80;
 }
 bool digit(char c) {
     return c >= '0' && c <= '9';
@@ -24,6 +28,7 @@ bool digit(char c) {
 
 std::vector<Token> lex(std::string_view s) {
     std::vector<Token> tokens;
+    tokens.reserve(s.size() / 6 + 4);
     int line = 1;
     int slots = 0;
     // A UTF-8 byte order mark, as editors on Windows write it, is not part of the text.
@@ -153,7 +158,7 @@ std::vector<Token> lex(std::string_view s) {
         } else if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
             // Binary literal 0x0A1B.
             std::size_t k = i + 2;
-            while (k < n && std::isxdigit(static_cast<unsigned char>(s[k])))
+            while (k < n && (digit(s[k]) || ((s[k] | 0x20) >= 'a' && (s[k] | 0x20) <= 'f')))
                 ++k;
             t.kind = TokenKind::Number;
             t.text = s.substr(i, k - i);
