@@ -179,7 +179,8 @@ void FilterBarTest::menusOnEmptyListsDoNothing() {
     frame_->SetRange(QDate(2024, 3, 5), QDate(2024, 3, 5));
     db_->StartRecording();
     frame_->ClickSearch();
-    QCOMPARE(db_->Sent().size(), 2);
+    // The search batch and the reopen statement; the settlement frame then sends its two totals.
+    QCOMPARE(db_->Sent().size(), settlement ? 4 : 2);
     QVERIFY(db_->Sent().first().endsWith(" ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n"));
     QVERIFY((**presenter_).Messages().empty());
 }
@@ -224,7 +225,7 @@ void FilterBarTest::rangeTextsAreTheSameInEveryLocale() {
 
     frame_->ClickSearch();
 
-    QCOMPARE(db_->Sent().size(), 2);
+    QCOMPARE(db_->Sent().size(), 4); // search, reopen, net income, net cash
     QVERIFY2(db_->Sent().first().endsWith("\r\n ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')\r\n"),
              qPrintable(db_->Sent().first()));
     QCOMPARE(frame_->Grid().RecordCount(), 4);
