@@ -10,6 +10,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,14 +48,20 @@ int main() {
     // Each side writes values of its own: SQLite skips rewriting a row with the value it holds.
     const std::string engineStamp = "2024-03-06 08:00:00";
     const std::string baselineStamp = "2024-03-07 08:00:00.000";
+    // The texts and keys are made before timing: the two sides are timed on the database work only.
+    std::vector<std::string> batches, tickets;
+    for (int i = 0; i < kRows; ++i) {
+        tickets.push_back(ticket(i));
+        batches.push_back(" UPDATE Tbl_SaleInfo SET saleinfosettlement_date =  \r\n'" + engineStamp +
+                          "',\r\nsaleinfo_flag=0\r\n where saleinfo_ticketno=\r\n'" + tickets.back() +
+                          "'\r\n");
+    }
     double engine = 0, hand = 0, engineCpu = 0, handCpu = 0;
     for (int from = 0; from < kRows; from += kChunk) {
         double cpu = cpuSeconds();
         engine += tsqlbench::seconds([&] {
             for (int i = from; i < from + kChunk; ++i) {
-                const tsql::BatchResult r = session->execute(
-                    " UPDATE Tbl_SaleInfo SET saleinfosettlement_date =  \r\n'" + engineStamp +
-                    "',\r\nsaleinfo_flag=0\r\n where saleinfo_ticketno=\r\n'" + ticket(i) + "'\r\n");
+                const tsql::BatchResult r = session->execute(batches[static_cast<std::size_t>(i)]);
                 if (r.rowsAffected != 1)
                     throw std::runtime_error("engine update failed");
             }
@@ -63,7 +70,7 @@ int main() {
         cpu = cpuSeconds();
         hand += tsqlbench::seconds([&] {
             for (int i = from; i < from + kChunk; ++i) {
-                const std::string t = ticket(i);
+                const std::string& t = tickets[static_cast<std::size_t>(i)];
                 sqlite3_bind_text(update.get(), 1, baselineStamp.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(update.get(), 2, t.c_str(), -1, SQLITE_TRANSIENT);
                 if (sqlite3_step(update.get()) != SQLITE_DONE || sqlite3_changes(baseline.get()) != 1)

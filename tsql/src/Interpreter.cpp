@@ -24,8 +24,9 @@ std::string q(std::string_view name) {
 
 // The batch's shape: its tokens with literals replaced by their kind, so batches that differ
 // only in values share one parse and one translation.
-std::string shapeKey(const std::vector<Token>& tokens) {
+std::string shapeKey(const std::vector<Token>& tokens, std::size_t textSize) {
     std::string key;
+    key.reserve(textSize + tokens.size());
     int line = 1;
     for (const Token& t : tokens) {
         while (line < t.line) {
@@ -123,15 +124,17 @@ Value publicValue(sqlite3_stmt* stmt, int i, const SqlType& type) {
     return toPublicValue(columnValue(stmt, i), type);
 }
 
-void bindParameter(sqlite3_stmt* stmt, int index, const SqlValue& v) {
+// Binds a value; `lasting` says it outlives the statement's run, so SQLite need not copy it.
+void bindParameter(sqlite3_stmt* stmt, int index, const SqlValue& v, bool lasting) {
+    const auto keep = lasting ? SQLITE_STATIC : SQLITE_TRANSIENT;
     if (const auto* i = std::get_if<std::int64_t>(&v))
         sqlite3_bind_int64(stmt, index, *i);
     else if (const auto* d = std::get_if<double>(&v))
         sqlite3_bind_double(stmt, index, *d);
     else if (const auto* s = std::get_if<std::string>(&v))
-        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), keep);
     else if (const auto* b = std::get_if<std::vector<unsigned char>>(&v))
-        sqlite3_bind_blob(stmt, index, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(stmt, index, b->data(), static_cast<int>(b->size()), keep);
     else
         sqlite3_bind_null(stmt, index);
 }
@@ -300,8 +303,21 @@ std::int64_t Interpreter::step(const SqlStep& s, Context& ctx,
     StatementPtrSqlite temporary;
     sqlite3_stmt* stmt = prepared(s.sql, temporary, handle);
     StatementReset reset(stmt);
-    for (std::size_t i = 0; i < s.binds.size(); ++i)
-        bindParameter(stmt, static_cast<int>(i + 1), bindValue(s.binds[i], ctx));
+    for (std::size_t i = 0; i < s.binds.size(); ++i) {
+        const BindSource& b = s.binds[i];
+        // A literal needing no conversion is bound where it lies: the batch's literals and the
+        // plan's constants outlive the run; variables may change during it and are copied.
+        if (b.kind != BindSource::Kind::Variable && b.style < 0 && sameStorage(b.from, b.to)) {
+            const SqlValue* v = b.kind == BindSource::Kind::Constant ? &b.constant : nullptr;
+            if (!v && ctx.literals && b.slot >= 0 && b.slot < static_cast<int>(ctx.literals->size()))
+                v = &(*ctx.literals)[static_cast<std::size_t>(b.slot)];
+            if (v) {
+                bindParameter(stmt, static_cast<int>(i + 1), *v, true);
+                continue;
+            }
+        }
+        bindParameter(stmt, static_cast<int>(i + 1), bindValue(b, ctx), false);
+    }
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
@@ -707,7 +723,7 @@ BatchResult Interpreter::execute(std::string_view batch) {
             nextSchemaCheck_ = now + std::chrono::milliseconds(50);
         }
     }
-    std::string key = shapeKey(tokens);
+    std::string key = shapeKey(tokens, batch.size());
     std::shared_ptr<Compiled> compiled;
     auto& variants = batches_[key];
     for (const auto& candidate : variants) {

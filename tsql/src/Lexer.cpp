@@ -221,6 +221,8 @@ std::string stringValue(const Token& token) {
     std::string_view raw = token.text;
     raw.remove_prefix(token.kind == TokenKind::NString ? 2 : 1);
     raw.remove_suffix(1);
+    if (raw.find('\'') == std::string_view::npos)
+        return std::string(raw);
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
