@@ -195,16 +195,17 @@ std::vector<Token> lex(std::string_view s) {
             t.text = s.substr(i, k - i);
             i = k;
         } else {
-            static const std::string_view twoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>",
-                                                       "+=", "-=", "*=", "/=", "::"};
-            t.kind = TokenKind::Operator;
-            t.text = s.substr(i, 1);
-            for (const std::string_view op : twoChar) {
-                if (s.substr(i, 2) == op) {
-                    t.text = s.substr(i, 2);
-                    break;
-                }
+            // Two-character operators: <> != <= >= !< !> += -= *= /= ::
+            std::size_t length = 1;
+            if (i + 1 < n) {
+                const char d = s[i + 1];
+                if ((c == '<' && (d == '>' || d == '=')) || (c == '>' && d == '=') ||
+                    (c == '!' && (d == '=' || d == '<' || d == '>')) ||
+                    (d == '=' && (c == '+' || c == '-' || c == '*' || c == '/')) || (c == ':' && d == ':'))
+                    length = 2;
             }
+            t.kind = TokenKind::Operator;
+            t.text = s.substr(i, length);
             i += t.text.size();
         }
         tokens.push_back(t);
