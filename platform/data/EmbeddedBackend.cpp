@@ -1,5 +1,6 @@
 // The embedded backend: a database file run through the T-SQL engine, one session per connection.
 #include "Backend.h"
+#include "RepeatedValues.h"
 #include "core/Exception.h"
 #include "core/QtText.h"
 
@@ -72,41 +73,62 @@ QVariant dateValue(std::string_view text, TFieldType type) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); // kept as it came
 }
 
-QVariant convert(const tsql::Value& value, TFieldType type) {
-    return std::visit(
-        [type](const auto& v) -> QVariant {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>)
-                return {};
-            else if constexpr (std::is_same_v<V, std::int64_t>)
-                return type == TFieldType::ftBoolean ? QVariant(v != 0) : QVariant(static_cast<qlonglong>(v));
-            else if constexpr (std::is_same_v<V, double>)
-                return v;
-            else if constexpr (std::is_same_v<V, tsql::Decimal>)
-                return QString::fromStdString(v.toString());
-            else if constexpr (std::is_same_v<V, std::string>)
-                return type == TFieldType::ftDateTime || type == TFieldType::ftDate
-                           ? dateValue(v, type)
-                           : QString::fromStdString(v);
-            else
-                return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
-        },
-        value);
-}
+// Converts the values of one column, sharing the conversions of values that repeat.
+class ColumnConverter {
+public:
+    explicit ColumnConverter(TFieldType type) : type_(type) {}
+
+    // Text values are remembered by view: the result set converted must outlive this object.
+    QVariant operator()(const tsql::Value& value) {
+        return std::visit(
+            [this](const auto& v) -> QVariant {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    return {};
+                else if constexpr (std::is_same_v<V, std::int64_t>)
+                    return type_ == TFieldType::ftBoolean ? QVariant(v != 0)
+                                                          : QVariant(static_cast<qlonglong>(v));
+                else if constexpr (std::is_same_v<V, double>)
+                    return v;
+                else if constexpr (std::is_same_v<V, tsql::Decimal>)
+                    return decimals_.value(v.toString(),
+                                           [&v] { return QString::fromStdString(v.toString()); });
+                else if constexpr (std::is_same_v<V, std::string>)
+                    return texts_.value(v, [this, &v] { return text(v); });
+                else
+                    return QByteArray(reinterpret_cast<const char*>(v.data()),
+                                      static_cast<qsizetype>(v.size()));
+            },
+            value);
+    }
+
+private:
+    QVariant text(std::string_view v) const {
+        if (type_ == TFieldType::ftDateTime || type_ == TFieldType::ftDate)
+            return dateValue(v, type_);
+        return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+    }
+
+    TFieldType type_;
+    RepeatedValues<std::string_view> texts_;
+    RepeatedValues<std::string> decimals_;
+};
 
 RowSet convert(const tsql::ResultSet& resultSet) {
     RowSet rowSet;
+    std::vector<ColumnConverter> converters;
     for (const tsql::Column& column : resultSet.columns) {
         const TypeMapping mapping = mapType(column.type);
         rowSet.columns.push_back(
             {QString::fromStdString(column.name), mapping.type, column.scale, mapping.longData});
+        converters.emplace_back(mapping.type);
     }
     rowSet.rows.reserve(resultSet.rows.size());
     for (const auto& row : resultSet.rows) {
         std::vector<QVariant> values;
-        values.reserve(row.size());
+        values.reserve(rowSet.columns.size());
         for (std::size_t i = 0; i < row.size() && i < rowSet.columns.size(); ++i)
-            values.push_back(convert(row[i], rowSet.columns[i].type));
+            values.push_back(converters[i](row[i]));
         values.resize(rowSet.columns.size());
         rowSet.rows.push_back(std::move(values));
     }
