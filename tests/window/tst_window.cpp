@@ -5,9 +5,11 @@
 #include "support/TicketingTestDatabase.h"
 
 #include "ui/Animation.h"
+#include "ui/DateTimePicker.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -146,6 +148,13 @@ void WindowTest::refusedTabIsDisabledAndLeftBehind() {
 void WindowTest::minimiseOnSettlementKeepsTheFrame() {
     open();
     const QPointer<QWidget> frame = control("SettleAccount_F");
+    // The demo sales of the last week.
+    frame->findChild<TDateTimePicker*>("dtp_startdate")->SetDate(QDate::currentDate().addDays(-7));
+    click(frame->findChild<QWidget*>("img_settlesearch"));
+    QTableView* const list = frame->findChild<QTableView*>();
+    QVERIFY(list);
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows > 0);
     click(control("img_min"));
     QVERIFY(window()->isHidden());
     QVERIFY(frame && frame->isHidden());
@@ -155,6 +164,7 @@ void WindowTest::minimiseOnSettlementKeepsTheFrame() {
     module_->DllLoad(host_->Record(&db_->Connection(), &db_->Permissions(), 21));
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(control("SettleAccount_F"), frame.data());
+    QCOMPARE(list->model()->rowCount(), rows); // the list came back with the frame
 }
 
 void WindowTest::minimiseOnBalancingComesBackOnNewSettlementFrame() {
