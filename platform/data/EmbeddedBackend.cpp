@@ -73,6 +73,19 @@ QVariant dateValue(std::string_view text, TFieldType type) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); // kept as it came
 }
 
+// A decimal as its digits and scale, to look its text up by.
+struct DecimalKey {
+    std::int64_t unscaled = 0;
+    int scale = 0;
+
+    bool operator==(const DecimalKey&) const = default;
+    struct Hash {
+        std::size_t operator()(const DecimalKey& key) const noexcept {
+            return std::hash<std::int64_t>()(key.unscaled) ^ static_cast<std::size_t>(key.scale);
+        }
+    };
+};
+
 // Converts the values of one column, sharing the conversions of values that repeat.
 class ColumnConverter {
 public:
@@ -91,7 +104,7 @@ public:
                 else if constexpr (std::is_same_v<V, double>)
                     return v;
                 else if constexpr (std::is_same_v<V, tsql::Decimal>)
-                    return decimals_.value(v.toString(),
+                    return decimals_.value(DecimalKey{v.unscaled, v.scale},
                                            [&v] { return QString::fromStdString(v.toString()); });
                 else if constexpr (std::is_same_v<V, std::string>)
                     return texts_.value(v, [this, &v] { return text(v); });
@@ -111,7 +124,7 @@ private:
 
     TFieldType type_;
     RepeatedValues<std::string_view> texts_;
-    RepeatedValues<std::string> decimals_;
+    RepeatedValues<DecimalKey, DecimalKey::Hash> decimals_;
 };
 
 RowSet convert(const tsql::ResultSet& resultSet) {

@@ -16,8 +16,13 @@ public:
         if (!enabled_)
             return convert();
         ++looked_;
+        if (haveLast_ && key == lastKey_) {
+            ++found_;
+            return last_;
+        }
         if (const auto found = seen_.find(key); found != seen_.end()) {
             ++found_;
+            remember(found->first, found->second);
             return found->second;
         }
         if (looked_ == kTrial && found_ * 8 < looked_) {
@@ -28,14 +33,26 @@ public:
         }
         if (seen_.size() >= kCapacity)
             seen_.clear();
-        return seen_.emplace(key, convert()).first->second;
+        const auto added = seen_.emplace(key, convert()).first;
+        remember(added->first, added->second);
+        return added->second;
     }
 
 private:
+    // Sorted lists hold runs of one value: the last one is checked before the table.
+    void remember(const Key& key, const QVariant& value) {
+        lastKey_ = key;
+        last_ = value;
+        haveLast_ = true;
+    }
+
     static constexpr std::size_t kTrial = 1024;
     static constexpr std::size_t kCapacity = 4096;
     std::unordered_map<Key, QVariant, Hash> seen_;
     std::size_t looked_ = 0;
     std::size_t found_ = 0;
     bool enabled_ = true;
+    bool haveLast_ = false;
+    Key lastKey_{};
+    QVariant last_;
 };
