@@ -125,6 +125,22 @@ Value publicValue(sqlite3_stmt* stmt, int i, const SqlType& type) {
 }
 
 // Binds a value; `lasting` says it outlives the statement's run, so SQLite need not copy it.
+// publicValue into out, reusing the buffer of the text out held.
+void readValue(Value& out, sqlite3_stmt* stmt, int i, const SqlType& type) {
+    const Storage storage = type.storage();
+    const bool text = storage == Storage::Text || storage == Storage::DateTime || storage == Storage::Date;
+    if (text && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+        if (auto* held = std::get_if<std::string>(&out))
+            held->assign(p, size);
+        else
+            out.emplace<std::string>(p, size);
+        return;
+    }
+    out = publicValue(stmt, i, type);
+}
+
 void bindParameter(sqlite3_stmt* stmt, int index, const SqlValue& v, bool lasting) {
     const auto keep = lasting ? SQLITE_STATIC : SQLITE_TRANSIENT;
     if (const auto* i = std::get_if<std::int64_t>(&v))
@@ -444,20 +460,40 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
     for (const OutputColumn& c : p.columns)
         rs.columns.push_back(Column{c.name, c.type.name(), c.type.precision, c.type.scale});
     const int count = static_cast<int>(p.columns.size());
-    step(
-        p.steps[0], ctx,
-        [&](sqlite3_stmt* stmt) {
-            std::vector<Value> row;
-            row.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                row.push_back(publicValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
-            rs.rows.push_back(std::move(row));
-        },
-        &p.handles[0]);
-    rowCount_ = static_cast<std::int64_t>(rs.rows.size());
+    if (ctx.receiver) {
+        // One row's values, overwritten row after row: their strings keep their buffers.
+        std::vector<Value> row(static_cast<std::size_t>(count));
+        std::int64_t rows = 0;
+        ctx.receiver->startResultSet(rs.columns);
+        step(
+            p.steps[0], ctx,
+            [&](sqlite3_stmt* stmt) {
+                for (int i = 0; i < count; ++i)
+                    readValue(row[static_cast<std::size_t>(i)], stmt, i,
+                              p.columns[static_cast<std::size_t>(i)].type);
+                ctx.receiver->row(row);
+                ++rows;
+            },
+            &p.handles[0]);
+        rowCount_ = rows;
+    } else {
+        step(
+            p.steps[0], ctx,
+            [&](sqlite3_stmt* stmt) {
+                std::vector<Value> row;
+                row.reserve(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    row.push_back(publicValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+                rs.rows.push_back(std::move(row));
+            },
+            &p.handles[0]);
+        rowCount_ = static_cast<std::int64_t>(rs.rows.size());
+    }
     if (ctx.result->resultSets.size() >= kMaxResultSets)
         throw Error(50000,
                     "The batch returned more than " + std::to_string(kMaxResultSets) + " result sets.");
+    if (ctx.receiver)
+        ctx.receiver->endResultSet(ctx.result->resultSets.size());
     ctx.result->resultSets.push_back(std::move(rs));
 }
 
@@ -705,6 +741,14 @@ std::shared_ptr<Interpreter::Compiled> Interpreter::compile(std::string_view tex
 }
 
 BatchResult Interpreter::execute(std::string_view batch) {
+    return runBatch(batch, nullptr);
+}
+
+BatchResult Interpreter::executeStreamed(std::string_view batch, RowReceiver& receiver) {
+    return runBatch(batch, &receiver);
+}
+
+BatchResult Interpreter::runBatch(std::string_view batch, RowReceiver* receiver) {
     const std::vector<Token> tokens = lex(batch);
     std::vector<SqlValue> literals;
     std::vector<SqlType> literalTypes;
@@ -754,6 +798,7 @@ BatchResult Interpreter::execute(std::string_view batch) {
     ctx.literals = &literals;
     ctx.literalTypes = &literalTypes;
     ctx.result = &result;
+    ctx.receiver = receiver;
     try {
         for (const auto& s : compiled->parsed.statements) {
             const Flow f = run(*s, ctx);

@@ -27,6 +27,7 @@ public:
     ~Interpreter() override;
 
     BatchResult execute(std::string_view batch) override;
+    BatchResult executeStreamed(std::string_view batch, RowReceiver& receiver) override;
     void executeScript(std::string_view script,
                        const std::function<void(const BatchResult&)>& onBatch) override;
     int transactionCount() const override { return tranCount_; }
@@ -57,11 +58,13 @@ private:
         std::optional<SqlType> returnType; // inside a scalar function
         std::map<std::string, Variable> variables;
         BatchResult* result = nullptr;
+        RowReceiver* receiver = nullptr; // takes the rows of result sets instead of result
         std::optional<SqlValue> returned;
         std::uint64_t statementsRun = 0;
     };
     enum class Flow { Normal, Break, Continue, Return };
 
+    BatchResult runBatch(std::string_view batch, RowReceiver* receiver);
     std::shared_ptr<Compiled> compile(std::string_view text, const std::vector<Token>& tokens);
     Flow run(const Statement& s, Context& ctx);
     Flow runStatement(const Statement& s, Context& ctx);

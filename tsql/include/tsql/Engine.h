@@ -71,6 +71,19 @@ public:
     int line; // line of the batch on which the failing statement starts, 1-based
 };
 
+// Takes the rows of result sets as they are read, for a caller that keeps them in a form of its
+// own: the rows are then not collected, and BatchResult's result sets hold only their columns.
+class RowReceiver {
+public:
+    virtual ~RowReceiver() = default;
+    // A result set starts. One whose statement fails (caught by TRY ... CATCH) is never ended.
+    virtual void startResultSet(const std::vector<Column>& columns) = 0;
+    // One row of the result set last started; the values are valid only during the call.
+    virtual void row(const std::vector<Value>& values) = 0;
+    // The result set last started is complete: it is BatchResult::resultSets[index].
+    virtual void endResultSet(std::size_t index) = 0;
+};
+
 class Session {
 public:
     // Opens (creating when missing) the database file. WAL journal, synchronous FULL.
@@ -80,6 +93,20 @@ public:
     // Runs one batch (no GO splitting). Stops at the first failing statement and throws
     // tsql::Error; statements before it stay done unless a transaction is rolled back.
     virtual BatchResult execute(std::string_view batch) = 0;
+
+    // As execute, handing the rows of each result set to receiver as they are read.
+    virtual BatchResult executeStreamed(std::string_view batch, RowReceiver& receiver) {
+        BatchResult result = execute(batch);
+        for (std::size_t i = 0; i < result.resultSets.size(); ++i) {
+            ResultSet& resultSet = result.resultSets[i];
+            receiver.startResultSet(resultSet.columns);
+            for (const std::vector<Value>& row : resultSet.rows)
+                receiver.row(row);
+            receiver.endResultSet(i);
+            resultSet.rows.clear();
+        }
+        return result;
+    }
 
     // Runs a script whose batches are separated by lines holding only GO (as sqlcmd does).
     // Each batch's result is handed to onBatch when given. Throws on the first error.
