@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -91,7 +92,6 @@ class ColumnConverter {
 public:
     explicit ColumnConverter(TFieldType type) : type_(type) {}
 
-    // Text values are remembered by view: the result set converted must outlive this object.
     QVariant operator()(const tsql::Value& value) {
         return std::visit(
             [this](const auto& v) -> QVariant {
@@ -107,7 +107,7 @@ public:
                     return decimals_.value(DecimalKey{v.unscaled, v.scale},
                                            [&v] { return QString::fromStdString(v.toString()); });
                 else if constexpr (std::is_same_v<V, std::string>)
-                    return texts_.value(v, [this, &v] { return text(v); });
+                    return texts_.value(std::string_view(v), [this, &v] { return text(v); });
                 else
                     return QByteArray(reinterpret_cast<const char*>(v.data()),
                                       static_cast<qsizetype>(v.size()));
@@ -123,29 +123,68 @@ private:
     }
 
     TFieldType type_;
-    RepeatedValues<std::string_view> texts_;
+    RepeatedValues<std::string, TextHash> texts_;
     RepeatedValues<DecimalKey, DecimalKey::Hash> decimals_;
 };
 
-RowSet convert(const tsql::ResultSet& resultSet) {
-    RowSet rowSet;
-    std::vector<ColumnConverter> converters;
-    for (const tsql::Column& column : resultSet.columns) {
-        const TypeMapping mapping = mapType(column.type);
-        rowSet.columns.push_back(
-            {QString::fromStdString(column.name), mapping.type, column.scale, mapping.longData});
-        converters.emplace_back(mapping.type);
+// Builds row sets from the engine's rows, converting each value as it comes.
+class RowSetBuilder {
+public:
+    explicit RowSetBuilder(const std::vector<tsql::Column>& columns) {
+        converters_.reserve(columns.size());
+        for (const tsql::Column& column : columns) {
+            const TypeMapping mapping = mapType(column.type);
+            rowSet_.columns.push_back(
+                {QString::fromStdString(column.name), mapping.type, column.scale, mapping.longData});
+            converters_.emplace_back(mapping.type);
+        }
     }
-    rowSet.rows.reserve(resultSet.rows.size());
-    for (const auto& row : resultSet.rows) {
+
+    void add(const std::vector<tsql::Value>& row) {
+        const std::size_t width = rowSet_.columns.size();
         std::vector<QVariant> values;
-        values.reserve(rowSet.columns.size());
-        for (std::size_t i = 0; i < row.size() && i < rowSet.columns.size(); ++i)
-            values.push_back(converters[i](row[i]));
-        values.resize(rowSet.columns.size());
-        rowSet.rows.push_back(std::move(values));
+        values.reserve(width);
+        for (std::size_t i = 0; i < row.size() && i < width; ++i)
+            values.push_back(converters_[i](row[i]));
+        values.resize(width);
+        rowSet_.rows.push_back(std::move(values));
     }
-    return rowSet;
+
+    RowSet take() { return std::move(rowSet_); }
+
+private:
+    RowSet rowSet_;
+    std::vector<ColumnConverter> converters_;
+};
+
+// Takes the rows of the result sets as the engine reads them, so they are never held twice.
+class RowSetReceiver final : public tsql::RowReceiver {
+public:
+    void startResultSet(const std::vector<tsql::Column>& columns) override { building_.emplace(columns); }
+    void row(const std::vector<tsql::Value>& values) override { building_->add(values); }
+    void endResultSet(std::size_t index) override {
+        built_.emplace(index, building_->take());
+        building_.reset();
+    }
+
+    // The row set of the batch's result set index, when its rows came here.
+    std::optional<RowSet> take(std::size_t index) {
+        const auto found = built_.find(index);
+        if (found == built_.end())
+            return std::nullopt;
+        return std::move(found->second);
+    }
+
+private:
+    std::optional<RowSetBuilder> building_;
+    std::map<std::size_t, RowSet> built_;
+};
+
+RowSet convert(const tsql::ResultSet& resultSet) {
+    RowSetBuilder builder(resultSet.columns);
+    for (const auto& row : resultSet.rows)
+        builder.add(row);
+    return builder.take();
 }
 
 class EmbeddedBackend final : public DbBackend {
@@ -168,9 +207,10 @@ public:
     BatchOutcome Execute(const QString& batch) override {
         const QByteArray text = batch.toUtf8();
         tsql::BatchResult result;
+        RowSetReceiver receiver;
         try {
-            result =
-                session_->execute(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+            result = session_->executeStreamed(
+                std::string_view(text.constData(), static_cast<std::size_t>(text.size())), receiver);
         } catch (const tsql::Error& error) {
             throw EDatabaseError(toUnicodeString(QString::fromStdString(error.what())), error.number);
         } catch (const std::bad_alloc&) {
@@ -180,9 +220,12 @@ public:
         }
         BatchOutcome outcome;
         outcome.rowsAffected = result.rowsAffected;
-        for (const tsql::ResultSet& resultSet : result.resultSets) {
-            if (!resultSet.columns.empty())
-                outcome.rowSets.push_back(convert(resultSet));
+        for (std::size_t i = 0; i < result.resultSets.size(); ++i) {
+            const tsql::ResultSet& resultSet = result.resultSets[i];
+            if (resultSet.columns.empty())
+                continue;
+            std::optional<RowSet> received = receiver.take(i);
+            outcome.rowSets.push_back(received ? std::move(*received) : convert(resultSet));
         }
         return outcome;
     }

@@ -6,53 +6,65 @@
 #include <QVariant>
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
+// Hashes text held or viewed alike, so a view looks up a held key without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>()(text);
+    }
+};
+
+// Key is held; a lookup may pass anything Hash and Key compare with (text keys: a view).
 template <typename Key, typename Hash = std::hash<Key>> class RepeatedValues {
 public:
-    // The value for key, converted by convert() only when not met lately. Keys that are views
-    // must stay valid as long as this object is used.
-    template <typename Convert> QVariant value(const Key& key, Convert&& convert) {
+    RepeatedValues() = default;
+    // A move keeps the table's entries where they are; a copy would leave last_ in the original.
+    RepeatedValues(RepeatedValues&&) = default;
+    RepeatedValues& operator=(RepeatedValues&&) = default;
+    RepeatedValues(const RepeatedValues&) = delete;
+    RepeatedValues& operator=(const RepeatedValues&) = delete;
+
+    // The value for key, converted by convert() only when not met lately.
+    template <typename Lookup, typename Convert> QVariant value(const Lookup& key, Convert&& convert) {
         if (!enabled_)
             return convert();
         ++looked_;
-        if (haveLast_ && key == lastKey_) {
+        if (last_ && key == last_->first) {
             ++found_;
-            return last_;
+            return last_->second;
         }
         if (const auto found = seen_.find(key); found != seen_.end()) {
             ++found_;
-            remember(found->first, found->second);
+            last_ = &*found;
             return found->second;
         }
         if (looked_ == kTrial && found_ * 8 < looked_) {
             // Mostly distinct values (ticket numbers): remembering them only costs.
             enabled_ = false;
+            last_ = nullptr;
             seen_.clear();
             return convert();
         }
-        if (seen_.size() >= kCapacity)
+        if (seen_.size() >= kCapacity) {
+            last_ = nullptr;
             seen_.clear();
-        const auto added = seen_.emplace(key, convert()).first;
-        remember(added->first, added->second);
-        return added->second;
+        }
+        last_ = &*seen_.emplace(Key(key), convert()).first;
+        return last_->second;
     }
 
 private:
-    // Sorted lists hold runs of one value: the last one is checked before the table.
-    void remember(const Key& key, const QVariant& value) {
-        lastKey_ = key;
-        last_ = value;
-        haveLast_ = true;
-    }
-
     static constexpr std::size_t kTrial = 1024;
     static constexpr std::size_t kCapacity = 4096;
-    std::unordered_map<Key, QVariant, Hash> seen_;
+    std::unordered_map<Key, QVariant, Hash, std::equal_to<>> seen_;
     std::size_t looked_ = 0;
     std::size_t found_ = 0;
     bool enabled_ = true;
-    bool haveLast_ = false;
-    Key lastKey_{};
-    QVariant last_;
+    // Sorted lists hold runs of one value: the last one met is checked before the table.
+    const std::pair<const Key, QVariant>* last_ = nullptr;
 };

@@ -68,6 +68,26 @@ private slots:
         QCOMPARE(db_->connection.Execute("select 1 as a select 2 as b").rowSets.size(), std::size_t(2));
     }
 
+    void aSelectFailingPartWayInTryLeavesNoResultSet() {
+        db_->Run({"create table t (n int)", "insert into t values (1)", "insert into t values (2)"});
+        // The second row fails its conversion after the first has been read.
+        const BatchOutcome outcome = db_->connection.Execute(
+            "select n from t order by n "
+            "begin try select cast(case when n = 2 then 'x' else '1' end as int) as bad from t end try "
+            "begin catch select 'caught' as c end catch "
+            "select n * 10 as last from t order by n");
+        QCOMPARE(outcome.rowSets.size(), std::size_t(3));
+        const auto column = [&](std::size_t set) {
+            QStringList values;
+            for (const auto& row : outcome.rowSets[set].rows)
+                values << row.at(0).toString();
+            return outcome.rowSets[set].columns.at(0).name + ":" + values.join(',');
+        };
+        QCOMPARE(column(0), QStringLiteral("n:1,2"));
+        QCOMPARE(column(1), QStringLiteral("c:caught"));
+        QCOMPARE(column(2), QStringLiteral("last:10,20"));
+    }
+
     void serverErrorsKeepTheirNumber() {
         int number = 0;
         try {
