@@ -31,6 +31,9 @@ private slots:
                "[dbo].[tbl_sysuser] "
                "where sysuser_id = 1 -- to the end of the line\r\n"
             << "the name:nvarchar,sysuser_id:int\n王芳|1";
+        QTest::newRow("decimal literal past 64 bits becomes float")
+            << "select 9.999999999999999999 as a, 12345678901234567890 as b"
+            << "a:float,b:float\n10|1.23456789012346e+19";
         QTest::newRow("trancount") << "select @@trancount as t"
                                    << "t:int\n0";
         QTest::newRow("doubled quote") << "select 'it''s' as t"

@@ -78,7 +78,11 @@ bool parseScaled(std::string_view text, int scale, std::int64_t& out) {
     const std::int64_t f = pow10(scale);
     if (whole > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max() / f))
         return false;
-    std::int64_t v = static_cast<std::int64_t>(whole) * f + fraction + (roundUp ? 1 : 0);
+    // The scaled whole part, the fraction and the rounding may still pass the 64-bit range.
+    std::int64_t v = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(whole), f, &v) ||
+        __builtin_add_overflow(v, fraction + (roundUp ? 1 : 0), &v))
+        return false;
     out = negative ? -v : v;
     return true;
 }
