@@ -6,6 +6,7 @@
 #include "core/QtText.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "sales/FrameQuery.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/PopupMenu.h"
@@ -51,19 +52,13 @@ void setStatement(TADOQuery& query, const char16_t* line) {
     query.SQL()->Add(UnicodeString(line));
 }
 
-TADOQuery* createQuery(QObject* owner, const QString& name) {
-    auto* const query = new TADOQuery(owner); // owned by owner
-    query->setObjectName(name);
-    return query;
-}
-
 } // namespace
 
 TProccessAccount_F::TProccessAccount_F(QWidget* owner)
-    : TFrame(owner), qry_process(createQuery(this, QStringLiteral("qry_process"))),
-      ds_process(new TDataSource(this)), qry_sysuser(createQuery(this, QStringLiteral("qry_sysuser"))),
-      qry_payment(createQuery(this, QStringLiteral("qry_payment"))),
-      qry_update(createQuery(this, QStringLiteral("qry_update"))), ui(buildLayout(this)),
+    : TFrame(owner), qry_process(CreateQuery(this, QStringLiteral("qry_process"))),
+      ds_process(new TDataSource(this)), qry_sysuser(CreateQuery(this, QStringLiteral("qry_sysuser"))),
+      qry_payment(CreateQuery(this, QStringLiteral("qry_payment"))),
+      qry_update(CreateQuery(this, QStringLiteral("qry_update"))), ui(buildLayout(this)),
       filterBar(*ui->cbb_sysusername, *ui->cbb_paymenttypename, *ui->dtp_startdate, *ui->dtp_enddate) {
     ds_process->setObjectName(QStringLiteral("ds_process"));
     ds_process->SetDataSet(qry_process);
@@ -76,8 +71,8 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     N_N3 = pm_payment->Items(0);
     N_N4 = pm_payment->Items(1);
     buildGrid();
-    Qry_cal = createQuery(this, QStringLiteral("Qry_cal"));
-    Qry_OrgStored = createQuery(this, QStringLiteral("Qry_OrgStored"));
+    Qry_cal = CreateQuery(this, QStringLiteral("Qry_cal"));
+    Qry_OrgStored = CreateQuery(this, QStringLiteral("Qry_OrgStored"));
     bindEvents();
 
     // Bind the queries, set the dates and pictures, fill the lists: nothing is searched yet.

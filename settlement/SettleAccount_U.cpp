@@ -10,6 +10,7 @@
 #include "core/QtText.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "sales/FrameQuery.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/Application.h"
@@ -44,20 +45,14 @@ const TGridColumnLayout gridColumns[] = {
     {"cxgrdbclmn_saleinfo_SettlementStatues", "结账状态", "saleinfo_SettlementStatues", 105},
 };
 
-TADOQuery* createQuery(QObject* owner, const QString& name) {
-    auto* const query = new TADOQuery(owner); // owned by owner
-    query->setObjectName(name);
-    return query;
-}
-
 } // namespace
 
 TSettleAccount_F::TSettleAccount_F(QWidget* owner)
-    : TFrame(owner), qry_settle(createQuery(this, QStringLiteral("qry_settle"))),
-      ds_settle(new TDataSource(this)), qry_update(createQuery(this, QStringLiteral("qry_update"))),
-      Qry_cal(createQuery(this, QStringLiteral("Qry_cal"))),
-      qry_sysuser(createQuery(this, QStringLiteral("qry_sysuser"))),
-      qry_payment(createQuery(this, QStringLiteral("qry_payment"))), ui(buildLayout(this)),
+    : TFrame(owner), qry_settle(CreateQuery(this, QStringLiteral("qry_settle"))),
+      ds_settle(new TDataSource(this)), qry_update(CreateQuery(this, QStringLiteral("qry_update"))),
+      Qry_cal(CreateQuery(this, QStringLiteral("Qry_cal"))),
+      qry_sysuser(CreateQuery(this, QStringLiteral("qry_sysuser"))),
+      qry_payment(CreateQuery(this, QStringLiteral("qry_payment"))), ui(buildLayout(this)),
       filterBar(*ui->cbb_sysusername, *ui->cbb_paymenttypename, *ui->dtp_startdate, *ui->dtp_enddate) {
     ds_settle->setObjectName(QStringLiteral("ds_settle"));
     ds_settle->SetDataSet(qry_settle);
