@@ -191,6 +191,9 @@ Interpreter::Interpreter(const std::string& path) : catalog_(nullptr) {
     registerSqlFunctions(raw, &runner_);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
+    // #temp tables and sorts stay in memory: a working table is read back whole right after it
+    // is filled, and going through temporary files costs a system call per page.
+    exec("PRAGMA temp_store=MEMORY");
 }
 
 Interpreter::~Interpreter() {
