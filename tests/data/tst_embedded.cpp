@@ -138,6 +138,69 @@ private slots:
                  QStringList{"10"});
     }
 
+    // Long lists are converted on a worker while the engine reads on: every row arrives, in
+    // order, whatever part of a hand-over the list ends in; a statement failing part-way
+    // (alone, or inside TRY) leaves no half list behind.
+    void longListsKeepEveryRowInOrder_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<bool>("inTry");
+        QTest::newRow("converted in place") << 2048 << -1 << false;
+        QTest::newRow("one row handed over") << 2049 << -1 << false;
+        QTest::newRow("whole hand-overs") << 2048 + 256 * 4 << -1 << false;
+        QTest::newRow("a part hand-over last") << 9999 << -1 << false;
+        QTest::newRow("failing while handed over") << 9999 << 7000 << false;
+        QTest::newRow("failing inside TRY") << 9999 << 7000 << true;
+    }
+    void longListsKeepEveryRowInOrder() {
+        QFETCH(int, rows);
+        QFETCH(int, failAt);
+        QFETCH(bool, inTry);
+        db_->Run({"create table d (x int)",
+                  "insert into d values (0) insert into d values (1) insert into d values (2) "
+                  "insert into d values (3) insert into d values (4) insert into d values (5) "
+                  "insert into d values (6) insert into d values (7) insert into d values (8) "
+                  "insert into d values (9)",
+                  "select a.x * 1000 + b.x * 100 + c.x * 10 + e.x as n into #t from d a, d b, d c, d e"});
+        const QString select =
+            QStringLiteral("select n, N'票' + cast(n as nvarchar(10)) as name, "
+                           "dateadd(second, n, '2024-03-05') as sold, n * 0.5 + 0.25 as price, "
+                           "cast(case when n = %1 then 'x' else '1' end as int) as one "
+                           "from #t where n < %2 order by n desc")
+                .arg(failAt)
+                .arg(rows);
+        if (failAt >= 0 && !inTry) {
+            QCOMPARE(
+                ErrorOf<EDatabaseError>([&] { db_->connection.Execute(select); }),
+                QStringLiteral("Conversion failed when converting the varchar value 'x' to data type int."));
+            QCOMPARE(db_->Rows("select count(*) as c from #t"), QStringList{"10000"});
+            return;
+        }
+        const QString batch =
+            inTry ? "begin try " + select + " end try begin catch select 'caught' as c end catch" : select;
+        const BatchOutcome outcome = db_->connection.Execute(batch);
+        QCOMPARE(outcome.rowSets.size(), std::size_t(1));
+        const RowSet& list = outcome.rowSets.front();
+        if (inTry) {
+            QCOMPARE(list.columns.at(0).name, QStringLiteral("c"));
+            return;
+        }
+        QCOMPARE(list.rows.size(), std::size_t(rows));
+        const QDateTime base(QDate(2024, 3, 5), QTime(0, 0));
+        for (int i = 0; i < rows; ++i) {
+            const int n = rows - 1 - i;
+            const std::vector<QVariant>& row = list.rows[std::size_t(i)];
+            const bool intact = row.size() == 5 && row[0].toInt() == n &&
+                                row[1].toString() == QString::fromUtf8("票") + QString::number(n) &&
+                                row[2].toDateTime() == base.addSecs(n) &&
+                                row[3].toString() == QString::number(n * 0.5 + 0.25, 'f', 2) &&
+                                row[4].toInt() == 1;
+            if (!intact)
+                QFAIL(
+                    qPrintable(QStringLiteral("row %1 of %2 is not the row for %3").arg(i).arg(rows).arg(n)));
+        }
+    }
+
 private:
     std::unique_ptr<DataFixture> db_;
 };

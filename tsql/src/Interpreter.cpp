@@ -464,7 +464,8 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
         rs.columns.push_back(Column{c.name, c.type.name(), c.type.precision, c.type.scale});
     const int count = static_cast<int>(p.columns.size());
     if (ctx.receiver) {
-        // One row's values, overwritten row after row: their strings keep their buffers.
+        // One row's values, overwritten row after row: their strings keep their buffers. The
+        // receiver may exchange them for values of its own, which are overwritten alike.
         std::vector<Value> row(static_cast<std::size_t>(count));
         std::int64_t rows = 0;
         ctx.receiver->startResultSet(rs.columns);

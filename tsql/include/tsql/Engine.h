@@ -78,8 +78,10 @@ public:
     virtual ~RowReceiver() = default;
     // A result set starts. One whose statement fails (caught by TRY ... CATCH) is never ended.
     virtual void startResultSet(const std::vector<Column>& columns) = 0;
-    // One row of the result set last started; the values are valid only during the call.
-    virtual void row(const std::vector<Value>& values) = 0;
+    // One row of the result set last started; the values are valid only during the call. The
+    // receiver may keep them by exchanging them for as many values of its own, whose buffers
+    // the engine then fills with the next row.
+    virtual void row(std::vector<Value>& values) = 0;
     // The result set last started is complete: it is BatchResult::resultSets[index].
     virtual void endResultSet(std::size_t index) = 0;
 };
@@ -100,7 +102,7 @@ public:
         for (std::size_t i = 0; i < result.resultSets.size(); ++i) {
             ResultSet& resultSet = result.resultSets[i];
             receiver.startResultSet(resultSet.columns);
-            for (const std::vector<Value>& row : resultSet.rows)
+            for (std::vector<Value>& row : resultSet.rows)
                 receiver.row(row);
             receiver.endResultSet(i);
             resultSet.rows.clear();

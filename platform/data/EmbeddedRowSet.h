@@ -1,0 +1,58 @@
+// Row sets made of the T-SQL engine's rows: its column types mapped to field types, and each
+// value converted to what the data layer holds.
+#pragma once
+
+#include "Backend.h"
+#include "RepeatedValues.h"
+
+#include <tsql/Engine.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A decimal as its digits and scale, to look its text up by.
+struct DecimalKey {
+    std::int64_t unscaled = 0;
+    int scale = 0;
+
+    bool operator==(const DecimalKey&) const = default;
+    struct Hash {
+        std::size_t operator()(const DecimalKey& key) const noexcept {
+            return std::hash<std::int64_t>()(key.unscaled) ^ static_cast<std::size_t>(key.scale);
+        }
+    };
+};
+
+// Converts the values of one column, sharing the conversions of values that repeat.
+class ColumnConverter {
+public:
+    explicit ColumnConverter(TFieldType type) : type_(type) {}
+
+    QVariant operator()(const tsql::Value& value);
+
+private:
+    QVariant text(std::string_view v) const;
+
+    TFieldType type_;
+    RepeatedValues<std::string, TextHash> texts_;
+    RepeatedValues<DecimalKey, DecimalKey::Hash> decimals_;
+};
+
+// Builds a row set from the engine's rows, converting each value as it comes.
+class RowSetBuilder {
+public:
+    explicit RowSetBuilder(const std::vector<tsql::Column>& columns);
+
+    void add(const std::vector<tsql::Value>& row);
+    std::size_t columnCount() const { return rowSet_.columns.size(); }
+    RowSet take() { return std::move(rowSet_); }
+
+private:
+    RowSet rowSet_;
+    std::vector<ColumnConverter> converters_;
+};
+
+// The whole result set converted at once (rows the engine collected).
+RowSet ConvertResultSet(const tsql::ResultSet& resultSet);
