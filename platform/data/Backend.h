@@ -34,7 +34,8 @@ struct ColumnInfo {
 
 // One result set, read in full. Values are QVariant: null QVariant for NULL; bool for bit;
 // qlonglong for integers; double for float; QString holding plain decimal text for money and
-// decimal (exact); QDateTime / QDate for dates; QString for text; QByteArray for binary.
+// decimal (exact); QDateTime / QDate for dates, a date-time holding the wall-clock time as stored,
+// in UTC so that no time zone moves it; QString for text; QByteArray for binary.
 struct RowSet {
     std::vector<ColumnInfo> columns;
     std::vector<std::vector<QVariant>> rows;

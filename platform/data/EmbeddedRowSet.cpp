@@ -45,13 +45,15 @@ int digitsAt(std::string_view text, std::size_t from, std::size_t count) {
 }
 
 // The engine hands date-times over as "yyyy-mm-dd hh:mm:ss.fff" and dates as "yyyy-mm-dd". Read
-// by position: this runs for every value of every date column.
+// by position: this runs for every value of every date column. The value is the wall-clock time
+// as stored, held in UTC so that no time zone moves it: in local time an hour skipped by daylight
+// saving would not exist, and working out the zone costs more than the rest of the reading.
 QVariant dateValue(std::string_view text, TFieldType type) {
     const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
     const bool dateShape = text.size() >= 10 && text[4] == '-' && text[7] == '-';
     if (dateShape && date.isValid()) {
         if (type == TFieldType::ftDate || text.size() == 10)
-            return type == TFieldType::ftDate ? QVariant(date) : QVariant(date.startOfDay());
+            return type == TFieldType::ftDate ? QVariant(date) : QVariant(QDateTime(date, QTime(0, 0), Qt::UTC));
         const bool timeShape = text.size() >= 19 && text[10] == ' ' && text[13] == ':' && text[16] == ':';
         int millisecond = 0;
         if (text.size() > 19) {
@@ -61,7 +63,7 @@ QVariant dateValue(std::string_view text, TFieldType type) {
         }
         const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), millisecond);
         if (timeShape && time.isValid())
-            return QDateTime(date, time);
+            return QDateTime(date, time, Qt::UTC);
     }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); // kept as it came
 }

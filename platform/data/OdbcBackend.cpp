@@ -214,7 +214,8 @@ QVariant readValue(SQLHSTMT statement, SQLUSMALLINT number, TFieldType type) {
         if (const auto stamp = readFixed<SQL_TIMESTAMP_STRUCT>(statement, number, SQL_C_TYPE_TIMESTAMP))
             return QDateTime(QDate(stamp->year, stamp->month, stamp->day),
                              QTime(stamp->hour, stamp->minute, stamp->second,
-                                   static_cast<int>(stamp->fraction / 1000000)));
+                                   static_cast<int>(stamp->fraction / 1000000)),
+                             Qt::UTC);
         return {};
     case TFieldType::ftDate:
         if (const auto date = readFixed<SQL_DATE_STRUCT>(statement, number, SQL_C_TYPE_DATE))

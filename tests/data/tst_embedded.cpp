@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(query.FieldCount(), int(expected.size()));
         QCOMPARE(query.FieldByName("price")->AsFloat(), 35.5);
         QCOMPARE(query.FieldByName("sold")->Value().toDateTime(),
-                 QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 345)));
+                 QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 345), Qt::UTC));
     }
 
     void openTakesTheFirstResultSetWithColumns() {
@@ -186,7 +186,7 @@ private slots:
             return;
         }
         QCOMPARE(list.rows.size(), std::size_t(rows));
-        const QDateTime base(QDate(2024, 3, 5), QTime(0, 0));
+        const QDateTime base(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
         for (int i = 0; i < rows; ++i) {
             const int n = rows - 1 - i;
             const std::vector<QVariant>& row = list.rows[std::size_t(i)];

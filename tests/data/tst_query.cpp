@@ -2,8 +2,10 @@
 // written back, the statement observer and transactions. Built once per backend.
 #include "DataFixture.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -37,6 +39,27 @@ class QueryTest : public QObject {
 private slots:
     void init() { db_ = NewDatabase(); }
     void cleanup() { db_.reset(); }
+
+    // A date-time is read as the wall-clock time stored, whatever the machine's time zone: the
+    // hour daylight saving skips and the hour it repeats come back as they were written.
+    void dateTimesKeepTheirWallClockTime() {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        db_->Run({"create table sale (sold datetime)", "insert into sale values ('2024-03-31 02:30:00')",
+                  "insert into sale values ('2024-10-27 02:30:00')"});
+        QCOMPARE(db_->Rows("select sold from sale order by sold"),
+                 (QStringList{"2024-03-31 02:30:00", "2024-10-27 02:30:00"}));
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add("select sold from sale order by sold");
+        query.Open();
+        QCOMPARE(query.Fields(0)->AsFloat(), TDateTime::FromParts(2024, 3, 31, 2, 30, 0, 0).Val);
+    }
 
     void textForms_data() {
         QTest::addColumn<QString>("declaration");
