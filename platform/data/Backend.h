@@ -1,6 +1,8 @@
 // What a connection runs its statements on: the embedded engine or an ODBC driver.
 #pragma once
 
+#include "RowValues.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -37,8 +39,12 @@ struct ColumnInfo {
 // decimal (exact); QDateTime / QDate for dates, a date-time holding the wall-clock time as stored,
 // in UTC so that no time zone moves it; QString for text; QByteArray for binary.
 struct RowSet {
+    RowSet() = default;
+    explicit RowSet(std::vector<ColumnInfo> columns)
+        : columns(std::move(columns)), rows(this->columns.size()) {}
+
     std::vector<ColumnInfo> columns;
-    std::vector<std::vector<QVariant>> rows;
+    RowValues rows; // as many values a row as there are columns
 };
 
 struct BatchOutcome {

@@ -53,7 +53,8 @@ QVariant dateValue(std::string_view text, TFieldType type) {
     const bool dateShape = text.size() >= 10 && text[4] == '-' && text[7] == '-';
     if (dateShape && date.isValid()) {
         if (type == TFieldType::ftDate || text.size() == 10)
-            return type == TFieldType::ftDate ? QVariant(date) : QVariant(QDateTime(date, QTime(0, 0), Qt::UTC));
+            return type == TFieldType::ftDate ? QVariant(date)
+                                              : QVariant(QDateTime(date, QTime(0, 0), Qt::UTC));
         const bool timeShape = text.size() >= 19 && text[10] == ' ' && text[13] == ':' && text[16] == ':';
         int millisecond = 0;
         if (text.size() > 19) {
@@ -99,23 +100,21 @@ QVariant ColumnConverter::text(std::string_view v) const {
 }
 
 RowSetBuilder::RowSetBuilder(const std::vector<tsql::Column>& columns) {
+    std::vector<ColumnInfo> fields;
+    fields.reserve(columns.size());
     converters_.reserve(columns.size());
     for (const tsql::Column& column : columns) {
         const TypeMapping mapping = mapType(column.type);
-        rowSet_.columns.push_back(
-            {QString::fromStdString(column.name), mapping.type, column.scale, mapping.longData});
+        fields.push_back({QString::fromStdString(column.name), mapping.type, column.scale, mapping.longData});
         converters_.emplace_back(mapping.type);
     }
+    rowSet_ = RowSet(std::move(fields));
 }
 
 void RowSetBuilder::add(const std::vector<tsql::Value>& row) {
-    const std::size_t width = rowSet_.columns.size();
-    std::vector<QVariant> values;
-    values.reserve(width);
-    for (std::size_t i = 0; i < row.size() && i < width; ++i)
-        values.push_back(converters_[i](row[i]));
-    values.resize(width);
-    rowSet_.rows.push_back(std::move(values));
+    const std::span<QVariant> values = rowSet_.rows.append();
+    for (std::size_t i = 0; i < row.size() && i < values.size(); ++i)
+        values[i] = converters_[i](row[i]);
 }
 
 RowSet ConvertResultSet(const tsql::ResultSet& resultSet) {

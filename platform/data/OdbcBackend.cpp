@@ -212,10 +212,10 @@ QVariant readValue(SQLHSTMT statement, SQLUSMALLINT number, TFieldType type) {
         return {};
     case TFieldType::ftDateTime:
         if (const auto stamp = readFixed<SQL_TIMESTAMP_STRUCT>(statement, number, SQL_C_TYPE_TIMESTAMP))
-            return QDateTime(QDate(stamp->year, stamp->month, stamp->day),
-                             QTime(stamp->hour, stamp->minute, stamp->second,
-                                   static_cast<int>(stamp->fraction / 1000000)),
-                             Qt::UTC);
+            return QDateTime(
+                QDate(stamp->year, stamp->month, stamp->day),
+                QTime(stamp->hour, stamp->minute, stamp->second, static_cast<int>(stamp->fraction / 1000000)),
+                Qt::UTC);
         return {};
     case TFieldType::ftDate:
         if (const auto date = readFixed<SQL_DATE_STRUCT>(statement, number, SQL_C_TYPE_DATE))
@@ -242,20 +242,20 @@ QVariant readValue(SQLHSTMT statement, SQLUSMALLINT number, TFieldType type) {
 }
 
 RowSet readRowSet(SQLHSTMT statement, SQLSMALLINT columnCount) {
-    RowSet rowSet;
+    std::vector<ColumnInfo> columns;
     for (SQLSMALLINT i = 1; i <= columnCount; ++i)
-        rowSet.columns.push_back(describeColumn(statement, static_cast<SQLUSMALLINT>(i)));
+        columns.push_back(describeColumn(statement, static_cast<SQLUSMALLINT>(i)));
+    RowSet rowSet(std::move(columns));
     for (;;) {
         const SQLRETURN result = SQLFetch(statement);
         if (result == SQL_NO_DATA)
             break;
         check(result, SQL_HANDLE_STMT, statement, QStringLiteral("Fetching a row"));
-        std::vector<QVariant> row;
-        row.reserve(rowSet.columns.size());
+        const std::span<QVariant> row = rowSet.rows.append();
         for (SQLSMALLINT i = 1; i <= columnCount; ++i)
-            row.push_back(readValue(statement, static_cast<SQLUSMALLINT>(i),
-                                    rowSet.columns[static_cast<std::size_t>(i - 1)].type));
-        rowSet.rows.push_back(std::move(row));
+            row[static_cast<std::size_t>(i - 1)] =
+                readValue(statement, static_cast<SQLUSMALLINT>(i),
+                          rowSet.columns[static_cast<std::size_t>(i - 1)].type);
     }
     return rowSet;
 }

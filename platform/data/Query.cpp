@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <span>
+#include <utility>
+
 namespace {
 
 const QVariant nullValue;
@@ -268,7 +271,7 @@ bool TADOQuery::Locate(const UnicodeString& keyFields, const QVariant& keyValues
 
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = (options & loPartialKey) != 0;
-    const auto matches = [&](const std::vector<QVariant>& row, const Key& key) {
+    const auto matches = [&](std::span<const QVariant> row, const Key& key) {
         const QVariant& cell = row[static_cast<std::size_t>(key.column)];
         if (key.null)
             return cell.isNull();
@@ -276,7 +279,8 @@ bool TADOQuery::Locate(const UnicodeString& keyFields, const QVariant& keyValues
         return partial ? text.startsWith(key.text, cs) : text.compare(key.text, cs) == 0;
     };
     for (int row = 0; row < impl_->rowCount(); ++row) {
-        const auto& cells = impl_->data.rows[static_cast<std::size_t>(row)];
+        const std::span<const QVariant> cells =
+            std::as_const(impl_->data.rows)[static_cast<std::size_t>(row)];
         if (std::all_of(keys.begin(), keys.end(), [&](const Key& key) { return matches(cells, key); })) {
             impl_->bof = false;
             impl_->eof = false;
@@ -300,14 +304,16 @@ void TADOQuery::Edit() {
         return;
     if (impl_->current < 0)
         fail(QStringLiteral("Cannot edit: the query has no rows; statement: %1").arg(impl_->openedText));
-    impl_->editBuffer = impl_->data.rows[static_cast<std::size_t>(impl_->current)];
+    const std::span<const QVariant> row =
+        std::as_const(impl_->data.rows)[static_cast<std::size_t>(impl_->current)];
+    impl_->editBuffer.assign(row.begin(), row.end());
     impl_->state = TDataSetState::dsEdit;
 }
 
 void TADOQuery::Post() {
     if (impl_->state != TDataSetState::dsEdit)
         return;
-    auto& row = impl_->data.rows[static_cast<std::size_t>(impl_->current)];
+    const std::span<QVariant> row = impl_->data.rows[static_cast<std::size_t>(impl_->current)];
     try {
         const auto table = BaseTableOf(impl_->openedText);
         if (!table)
@@ -321,7 +327,7 @@ void TADOQuery::Post() {
             // No key known: the row is found by its values instead.
         }
         const QString statement =
-            UpdateStatement({*table, impl_->data.columns, row, impl_->editBuffer, keys});
+            UpdateStatement({*table, impl_->data.columns, {row.begin(), row.end()}, impl_->editBuffer, keys});
         if (!statement.isEmpty() && connection.Execute(statement).rowsAffected != 1)
             fail(QStringLiteral(
                 "Row cannot be located for updating. Some values may have been changed since it "
@@ -330,7 +336,7 @@ void TADOQuery::Post() {
         Cancel();
         throw;
     }
-    row = std::move(impl_->editBuffer);
+    std::move(impl_->editBuffer.begin(), impl_->editBuffer.end(), row.begin());
     impl_->editBuffer.clear();
     impl_->state = TDataSetState::dsBrowse;
     emit DataChanged();
@@ -350,7 +356,7 @@ const QVariant& TADOQuery::CellValue(int row, int column) const {
     impl_->requireColumn(column);
     if (impl_->state == TDataSetState::dsEdit && row == impl_->current)
         return impl_->editBuffer[static_cast<std::size_t>(column)];
-    return impl_->data.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return std::as_const(impl_->data.rows)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 void TADOQuery::SetCellValueForEdit(int column, const QVariant& value) {

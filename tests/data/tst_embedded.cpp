@@ -80,7 +80,7 @@ private slots:
         const auto column = [&](std::size_t set) {
             QStringList values;
             for (const auto& row : outcome.rowSets[set].rows)
-                values << row.at(0).toString();
+                values << row[0].toString();
             return outcome.rowSets[set].columns.at(0).name + ":" + values.join(',');
         };
         QCOMPARE(column(0), QStringLiteral("n:1,2"));
@@ -189,7 +189,7 @@ private slots:
         const QDateTime base(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
         for (int i = 0; i < rows; ++i) {
             const int n = rows - 1 - i;
-            const std::vector<QVariant>& row = list.rows[std::size_t(i)];
+            const std::span<const QVariant> row = list.rows[std::size_t(i)];
             const bool intact = row.size() == 5 && row[0].toInt() == n &&
                                 row[1].toString() == QString::fromUtf8("票") + QString::number(n) &&
                                 row[2].toDateTime() == base.addSecs(n) &&
