@@ -124,23 +124,33 @@ Value publicValue(sqlite3_stmt* stmt, int i, const SqlType& type) {
     return toPublicValue(columnValue(stmt, i), type);
 }
 
-// Binds a value; `lasting` says it outlives the statement's run, so SQLite need not copy it.
-// publicValue into out, reusing the buffer of the text out held.
-void readValue(Value& out, sqlite3_stmt* stmt, int i, const SqlType& type) {
-    const Storage storage = type.storage();
+// publicValue into out, reusing the buffer of the text out held. storage is type's, worked out
+// once for the column: this runs for every value of every row a result set hands over.
+void readValue(Value& out, sqlite3_stmt* stmt, int i, const SqlType& type, Storage storage) {
     const bool text = storage == Storage::Text || storage == Storage::DateTime || storage == Storage::Date;
-    if (text && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+    sqlite3_value* const value = sqlite3_column_value(stmt, i);
+    const int kind = sqlite3_value_type(value);
+    if (text && kind == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
         if (auto* held = std::get_if<std::string>(&out))
             held->assign(p, size);
         else
             out.emplace<std::string>(p, size);
         return;
     }
+    if (kind == SQLITE_INTEGER && storage == Storage::Integer) {
+        out = static_cast<std::int64_t>(sqlite3_value_int64(value));
+        return;
+    }
+    if (kind == SQLITE_INTEGER && storage == Storage::Scaled) {
+        out = Decimal{sqlite3_value_int64(value), type.scale};
+        return;
+    }
     out = publicValue(stmt, i, type);
 }
 
+// Binds a value; `lasting` says it outlives the statement's run, so SQLite need not copy it.
 void bindParameter(sqlite3_stmt* stmt, int index, const SqlValue& v, bool lasting) {
     const auto keep = lasting ? SQLITE_STATIC : SQLITE_TRANSIENT;
     if (const auto* i = std::get_if<std::int64_t>(&v))
@@ -467,6 +477,9 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
         // One row's values, overwritten row after row: their strings keep their buffers. The
         // receiver may exchange them for values of its own, which are overwritten alike.
         std::vector<Value> row(static_cast<std::size_t>(count));
+        std::vector<Storage> storages;
+        for (const OutputColumn& c : p.columns)
+            storages.push_back(c.type.storage());
         std::int64_t rows = 0;
         ctx.receiver->startResultSet(rs.columns);
         step(
@@ -474,7 +487,8 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
             [&](sqlite3_stmt* stmt) {
                 for (int i = 0; i < count; ++i)
                     readValue(row[static_cast<std::size_t>(i)], stmt, i,
-                              p.columns[static_cast<std::size_t>(i)].type);
+                              p.columns[static_cast<std::size_t>(i)].type,
+                              storages[static_cast<std::size_t>(i)]);
                 ctx.receiver->row(row);
                 ++rows;
             },
