@@ -38,7 +38,7 @@
 namespace {
 
 const QDate day(2024, 3, 5);
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // Resident memory of the process in KiB, from /proc, once the allocator has handed back what
 // is free (the engine's intermediate results would count otherwise).
