@@ -85,18 +85,24 @@ QVariant ColumnConverter::operator()(const tsql::Value& value) {
             else if constexpr (std::is_same_v<V, tsql::Decimal>)
                 return decimals_.value(DecimalKey{v.unscaled, v.scale},
                                        [&v] { return QString::fromStdString(v.toString()); });
-            else if constexpr (std::is_same_v<V, std::string>)
-                return texts_.value(std::string_view(v), [this, &v] { return text(v); });
-            else
+            else if constexpr (std::is_same_v<V, std::string>) {
+                // A date-time is held in the value itself: only a run of one time (a sorted
+                // list) is worth not reading again, and looking times up in a table costs more.
+                if (type_ == TFieldType::ftDateTime || type_ == TFieldType::ftDate) {
+                    if (!hasLastDate_ || v != lastDateText_) {
+                        lastDate_ = dateValue(v, type_);
+                        lastDateText_.assign(v);
+                        hasLastDate_ = true;
+                    }
+                    return lastDate_;
+                }
+                return texts_.value(std::string_view(v), [&v] {
+                    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+                });
+            } else
                 return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
         },
         value);
-}
-
-QVariant ColumnConverter::text(std::string_view v) const {
-    if (type_ == TFieldType::ftDateTime || type_ == TFieldType::ftDate)
-        return dateValue(v, type_);
-    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
 }
 
 RowSetBuilder::RowSetBuilder(const std::vector<tsql::Column>& columns) {

@@ -33,9 +33,11 @@ public:
     QVariant operator()(const tsql::Value& value);
 
 private:
-    QVariant text(std::string_view v) const;
-
     TFieldType type_;
+    // The date-time text last read, and what it was read as.
+    std::string lastDateText_;
+    QVariant lastDate_;
+    bool hasLastDate_ = false;
     RepeatedValues<std::string, TextHash> texts_;
     RepeatedValues<DecimalKey, DecimalKey::Hash> decimals_;
 };
