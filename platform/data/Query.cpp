@@ -2,6 +2,7 @@
 
 #include "BaseTable.h"
 #include "Connection.h"
+#include "RowRelease.h"
 #include "RowUpdate.h"
 #include "ValueText.h"
 #include "core/Exception.h"
@@ -109,7 +110,7 @@ void TADOQuery::Close() {
     impl_->active = false;
     impl_->state = TDataSetState::dsInactive;
     impl_->editBuffer.clear();
-    impl_->data = RowSet();
+    ReleaseRowsLater(std::exchange(impl_->data, RowSet()));
     impl_->openedText.clear();
     impl_->current = -1;
     impl_->bof = impl_->eof = true;

@@ -61,6 +61,27 @@ private slots:
         QCOMPARE(query.Fields(0)->AsFloat(), TDateTime::FromParts(2024, 3, 31, 2, 30, 0, 0).Val);
     }
 
+    // A long list closed is freed away from the caller: the lists read after it are whole, and
+    // the closed one's values are gone from the query.
+    void longListsClosedAndOpenedAgain() {
+        QStringList setup{"create table d (x int)"};
+        for (int x = 0; x < 10; ++x)
+            setup << QStringLiteral("insert into d values (%1)").arg(x);
+        db_->Run(setup);
+        TADOQuery query;
+        query.SetConnection(&db_->connection);
+        query.SQL()->Add(
+            "select a.x * 1000 + b.x * 100 + c.x * 10 + e.x as n from d a, d b, d c, d e order by n");
+        for (int round = 0; round < 3; ++round) {
+            query.Open();
+            QCOMPARE(query.RecordCount(), 10000);
+            query.Last();
+            QCOMPARE(query.Fields(0)->AsInteger(), qint64(9999));
+            query.Close();
+            QCOMPARE(query.RecordCount(), 0);
+        }
+    }
+
     void textForms_data() {
         QTest::addColumn<QString>("declaration");
         QTest::addColumn<QString>("literal");
