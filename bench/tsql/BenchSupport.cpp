@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "ConnectionSettings.h"
 #include "SqlFunctions.h"
 
 #include <random>
@@ -17,8 +18,8 @@ Db openBaseline(const std::string& path) {
     Db db(raw);
     sqlite3_busy_timeout(raw, 10000);
     tsql::registerCollation(raw);
-    exec(raw, "PRAGMA journal_mode=WAL");
-    exec(raw, "PRAGMA synchronous=FULL");
+    if (tsql::applyConnectionSettings(raw) != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot set up ") + path + ": " + sqlite3_errmsg(raw));
     return db;
 }
 

@@ -1,5 +1,6 @@
 #include "Interpreter.h"
 
+#include "ConnectionSettings.h"
 #include "Convert.h"
 #include "Errors.h"
 #include "Lexer.h"
@@ -199,11 +200,8 @@ Interpreter::Interpreter(const std::string& path) : catalog_(nullptr) {
         return runFunction(name, args);
     };
     registerSqlFunctions(raw, &runner_);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=FULL");
-    // #temp tables and sorts stay in memory: a working table is read back whole right after it
-    // is filled, and going through temporary files costs a system call per page.
-    exec("PRAGMA temp_store=MEMORY");
+    if (applyConnectionSettings(raw) != SQLITE_OK)
+        throw errors::fromSqlite(sqlite3_extended_errcode(raw), sqlite3_errmsg(raw), 1);
 }
 
 Interpreter::~Interpreter() {

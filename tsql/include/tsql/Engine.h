@@ -23,7 +23,8 @@ struct Decimal {
     std::int64_t unscaled = 0;
     int scale = 0;
 
-    // Plain decimal text: no thousands separator, no trailing zeros, "." as separator ("35.5", "120", "-0.25").
+    // Plain decimal text: no thousands separator, no trailing zeros, "." as separator ("35.5", "120",
+    // "-0.25").
     std::string toString() const;
     double toDouble() const;
 };
@@ -37,7 +38,8 @@ struct Decimal {
 //  - datetime, smalldatetime      -> std::string "yyyy-mm-dd hh:mm:ss.fff"
 //  - date                         -> std::string "yyyy-mm-dd"
 //  - varbinary, image             -> std::vector<unsigned char>
-using Value = std::variant<std::monostate, std::int64_t, double, std::string, Decimal, std::vector<unsigned char>>;
+using Value =
+    std::variant<std::monostate, std::int64_t, double, std::string, Decimal, std::vector<unsigned char>>;
 
 struct Column {
     std::string name; // as written in the select list (alias or column name), case kept
@@ -53,9 +55,9 @@ struct ResultSet {
 };
 
 struct BatchResult {
-    std::vector<ResultSet> resultSets;   // one per statement that returned a row set, in order
-    std::vector<std::string> messages;   // PRINT output and informational messages, in order
-    std::int64_t rowsAffected = -1;      // rows affected by the last INSERT/UPDATE/DELETE/SELECT INTO; -1 if none
+    std::vector<ResultSet> resultSets; // one per statement that returned a row set, in order
+    std::vector<std::string> messages; // PRINT output and informational messages, in order
+    std::int64_t rowsAffected = -1; // rows affected by the last INSERT/UPDATE/DELETE/SELECT INTO; -1 if none
 };
 
 // An error raised by a statement. number, severity and state follow SQL Server
@@ -64,7 +66,8 @@ struct BatchResult {
 class Error : public std::runtime_error {
 public:
     Error(int number, std::string message, int severity = 16, int state = 1, int line = 1)
-        : std::runtime_error(std::move(message)), number(number), severity(severity), state(state), line(line) {}
+        : std::runtime_error(std::move(message)), number(number), severity(severity), state(state),
+          line(line) {}
     int number;
     int severity;
     int state;
@@ -88,7 +91,8 @@ public:
 
 class Session {
 public:
-    // Opens (creating when missing) the database file. WAL journal, synchronous FULL.
+    // Opens (creating when missing) the database file. WAL journal, synchronous FULL, and caches
+    // that keep sorts and #temp tables in memory up to 64 MiB each.
     static std::unique_ptr<Session> open(const std::string& path);
     virtual ~Session() = default;
 
