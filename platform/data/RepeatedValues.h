@@ -1,6 +1,6 @@
-// Values that repeat down a column (names, flags, prices, sale times) converted once and shared.
-// A QString or QDateTime held in a QVariant copies by reference count; converting the same text
-// again costs a UTF-16 conversion and an allocation, and a local date-time a time zone lookup.
+// Values that repeat down a column (names, flags, prices) converted once and shared. A QString
+// held in a QVariant copies by reference count; converting the same text again costs a UTF-16
+// conversion and an allocation.
 #pragma once
 
 #include <QVariant>
