@@ -3,7 +3,8 @@
 // rebuilt, list read), and the whole click (the totals computed after that), against the
 // engine running the same search batch alone on a session of its own, and the batch followed
 // by reading the list. The three run in turn on the same database file; the shortest of each
-// is kept. Also the resident memory the 100,000-row list adds to the process.
+// is kept. Also the resident memory the 100,000-row list adds to the process, and the balancing
+// tab's search of the same day against its own batch alone.
 //
 //   bench_search [rows]    (off screen unless QT_QPA_PLATFORM says otherwise)
 #include "database/DatabaseBuilder.h"
@@ -73,6 +74,18 @@ const std::string searchBatch =
     " FROM  dbo.stat_tovrsak\r\n"
     " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n";
 const std::string reopenBatch = " SELECT * FROM #tovrask order by saleinfo_SellTime \r\n";
+
+// The balancing search's eight lines: the sales alone, listed in the server's order.
+const std::string balancingBatch =
+    " IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
+    " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
+    " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
+    " TicketType_Name ,SaleInfo_TouristSum,\r\n"
+    " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
+    ",saleinfo_SettlementStatues,saleinfo_flag\r\n"
+    " into #tovrask\r\n"
+    " FROM  dbo.stat_processaccounts \r\n"
+    " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n";
 
 // The net income statement, for the breakdown: the net cash one does the same work on fewer rows.
 const std::string netIncomeBatch =
@@ -233,6 +246,39 @@ int main(int argc, char** argv) {
                 static_cast<double>(beforeList - beforeTable) / 1024.0, beforeTable, beforeList);
     std::printf("memory of the listed rows              %8.1f MiB (VmRSS %ld KiB after the first search)\n",
                 static_cast<double>(withListKiB - beforeList) / 1024.0, withListKiB);
+
+    // The balancing tab: its search lists the sales in the server's order and computes nothing
+    // after the list.
+    QWidget* const window = host.panel->findChild<QWidget*>("AccountManage_F");
+    if (!window)
+        throw std::runtime_error("DllLoad showed no module window");
+    TImage& balancingTab = findIn<TImage>(*window, "img_ProcessAccount");
+    balancingTab.OnClick(&balancingTab);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* const balancing = window->findChild<QWidget*>("ProccessAccount_F");
+    if (!balancing)
+        throw std::runtime_error("the balancing tab shows no balancing frame");
+    findIn<TDateTimePicker>(*balancing, "dtp_startdate").SetDate(day);
+    findIn<TDateTimePicker>(*balancing, "dtp_enddate").SetDate(day);
+    TImage& balancingSearch = findIn<TImage>(*balancing, "img_settlesearch");
+    TcxGridDBTableView& balancingView =
+        findIn<TcxGridDBTableView>(*balancing, "cxgrdbtblvwGrid1DBTableView1");
+    std::size_t balancingListed = 0;
+    double balancingClick = 1e300, balancingAlone = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        balancingClick = std::min(balancingClick, millisecondsOf([&] {
+                                      balancingSearch.OnClick(&balancingSearch);
+                                      QCoreApplication::processEvents();
+                                      balancingListed =
+                                          static_cast<std::size_t>(balancingView.model()->rowCount());
+                                  }));
+        balancingAlone = std::min(balancingAlone, millisecondsOf([&] { engine->execute(balancingBatch); }));
+    }
+    std::printf("balancing: rows listed                 %zu\n", balancingListed);
+    std::printf("balancing: search batch alone          %8.1f ms\n", balancingAlone);
+    std::printf("balancing: click until the grid holds  %8.1f ms\n", balancingClick);
+    std::printf("balancing: ratio to the batch alone    %8.2f (target 1.5 at most)\n",
+                balancingClick / balancingAlone);
 
     module.CloseModule();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
