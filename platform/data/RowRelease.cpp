@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,6 +12,10 @@ namespace {
 
 // Below this many rows freeing costs less than handing the rows over.
 constexpr std::size_t kFreedInPlace = 2048;
+
+// Set once the worker is gone (the library unloading): a query closed after that, from the
+// destructor of another static object, frees its rows itself.
+std::atomic<bool> releaserGone{false};
 
 // One worker for the process, freeing row sets in the order they came. The values are
 // reference-counted atomically, so a text still shared with a live row set is safe to drop here.
@@ -25,6 +30,7 @@ public:
         }
         wake_.notify_all();
         worker_.join(); // frees whatever is still pending first
+        releaserGone = true;
     }
 
     RowReleaser(const RowReleaser&) = delete;
@@ -64,7 +70,7 @@ private:
 } // namespace
 
 void ReleaseRowsLater(RowSet&& rows) {
-    if (rows.rows.size() < kFreedInPlace) {
+    if (rows.rows.size() < kFreedInPlace || releaserGone) {
         const RowSet freed = std::move(rows);
         return;
     }
