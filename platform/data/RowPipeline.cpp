@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <system_error>
+
 namespace {
 
 // Rows converted in place before a worker is worth starting, and rows per hand-over.
@@ -19,13 +21,21 @@ PipelinedRowSetBuilder::~PipelinedRowSetBuilder() {
 
 void PipelinedRowSetBuilder::add(std::vector<tsql::Value>& row) {
     if (!worker_.joinable()) {
-        if (rowsInPlace_ < kRowsInPlace) {
+        if (rowsInPlace_ < kRowsInPlace || noWorker_) {
             builder_.add(row);
             ++rowsInPlace_;
             return;
         }
         filling_.rows.assign(kChunkRows, std::vector<tsql::Value>(builder_.columnCount()));
-        worker_ = std::thread([this] { run(); });
+        try {
+            worker_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): the rest is converted here, as a short
+            // list is.
+            noWorker_ = true;
+            builder_.add(row);
+            return;
+        }
     }
     filling_.rows[filling_.count++].swap(row);
     if (filling_.count == kChunkRows)

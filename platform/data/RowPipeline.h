@@ -41,6 +41,7 @@ private:
     // Used on the reading thread until the worker starts, then by the worker alone.
     RowSetBuilder builder_;
     std::size_t rowsInPlace_ = 0;
+    bool noWorker_ = false; // a worker could not be started
     Chunk filling_;
 
     std::mutex mutex_;
