@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -74,6 +75,11 @@ void ReleaseRowsLater(RowSet&& rows) {
         const RowSet freed = std::move(rows);
         return;
     }
-    static RowReleaser releaser;
-    releaser.add(std::move(rows));
+    try {
+        static RowReleaser releaser;
+        releaser.add(std::move(rows));
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the rows are freed here.
+        const RowSet freed = std::move(rows);
+    }
 }
