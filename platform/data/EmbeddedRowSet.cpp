@@ -71,20 +71,20 @@ QVariant dateValue(std::string_view text, TFieldType type) {
 
 } // namespace
 
-QVariant ColumnConverter::operator()(const tsql::Value& value) {
-    return std::visit(
-        [this](const auto& v) -> QVariant {
+void ColumnConverter::operator()(const tsql::Value& value, QVariant& out) {
+    std::visit(
+        [this, &out](const auto& v) {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, std::monostate>)
-                return {};
+                out = QVariant();
             else if constexpr (std::is_same_v<V, std::int64_t>)
-                return type_ == TFieldType::ftBoolean ? QVariant(v != 0)
-                                                      : QVariant(static_cast<qlonglong>(v));
+                out = type_ == TFieldType::ftBoolean ? QVariant(v != 0) : QVariant(static_cast<qlonglong>(v));
             else if constexpr (std::is_same_v<V, double>)
-                return v;
+                out = v;
             else if constexpr (std::is_same_v<V, tsql::Decimal>)
-                return decimals_.value(DecimalKey{v.unscaled, v.scale},
-                                       [&v] { return QString::fromStdString(v.toString()); });
+                decimals_.value(
+                    DecimalKey{v.unscaled, v.scale}, [&v] { return QString::fromStdString(v.toString()); },
+                    out);
             else if constexpr (std::is_same_v<V, std::string>) {
                 // A date-time is held in the value itself: only a run of one time (a sorted
                 // list) is worth not reading again, and looking times up in a table costs more.
@@ -94,13 +94,14 @@ QVariant ColumnConverter::operator()(const tsql::Value& value) {
                         lastDateText_.assign(v);
                         hasLastDate_ = true;
                     }
-                    return lastDate_;
+                    out = lastDate_;
+                    return;
                 }
-                return texts_.value(std::string_view(v), [&v] {
-                    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
-                });
+                texts_.value(
+                    std::string_view(v),
+                    [&v] { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); }, out);
             } else
-                return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+                out = QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
         },
         value);
 }
@@ -120,7 +121,7 @@ RowSetBuilder::RowSetBuilder(const std::vector<tsql::Column>& columns) {
 void RowSetBuilder::add(const std::vector<tsql::Value>& row) {
     const std::span<QVariant> values = rowSet_.rows.append();
     for (std::size_t i = 0; i < row.size() && i < values.size(); ++i)
-        values[i] = converters_[i](row[i]);
+        converters_[i](row[i], values[i]);
 }
 
 RowSet ConvertResultSet(const tsql::ResultSet& resultSet) {

@@ -30,7 +30,8 @@ class ColumnConverter {
 public:
     explicit ColumnConverter(TFieldType type) : type_(type) {}
 
-    QVariant operator()(const tsql::Value& value);
+    // Sets out, a value of the row being built, to value converted.
+    void operator()(const tsql::Value& value, QVariant& out);
 
 private:
     TFieldType type_;

@@ -29,33 +29,40 @@ public:
     RepeatedValues(const RepeatedValues&) = delete;
     RepeatedValues& operator=(const RepeatedValues&) = delete;
 
-    // The value for key, converted by convert() only when not met lately.
-    template <typename Lookup, typename Convert> QVariant value(const Lookup& key, Convert&& convert) {
-        if (!enabled_)
-            return convert();
+    // Sets out to the value for key, converted by convert() only when not met lately. Written
+    // into its place: a returned value would cost one more copy and destruction for each value.
+    template <typename Lookup, typename Convert>
+    void value(const Lookup& key, Convert&& convert, QVariant& out) {
+        if (!enabled_) {
+            out = convert();
+            return;
+        }
         ++looked_;
         if (last_ && key == last_->first) {
             ++found_;
-            return last_->second;
+            out = last_->second;
+            return;
         }
         if (const auto found = seen_.find(key); found != seen_.end()) {
             ++found_;
             last_ = &*found;
-            return found->second;
+            out = found->second;
+            return;
         }
         if (looked_ == kTrial && found_ * 8 < looked_) {
             // Mostly distinct values (ticket numbers): remembering them only costs.
             enabled_ = false;
             last_ = nullptr;
             seen_.clear();
-            return convert();
+            out = convert();
+            return;
         }
         if (seen_.size() >= kCapacity) {
             last_ = nullptr;
             seen_.clear();
         }
         last_ = &*seen_.emplace(Key(key), convert()).first;
-        return last_->second;
+        out = last_->second;
     }
 
 private:
