@@ -4,6 +4,7 @@
 #include "Convert.h"
 #include "Errors.h"
 #include "Lexer.h"
+#include "SqlFunctions.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -96,42 +97,41 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
-Value publicValue(sqlite3_stmt* stmt, int i, const SqlType& type) {
-    const int kind = sqlite3_column_type(stmt, i);
+// A column's value as the engine hands it over; storage is type's, worked out once per column.
+Value publicValue(sqlite3_value* value, const SqlType& type, Storage storage) {
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
         return std::monostate{};
-    switch (type.storage()) {
+    switch (storage) {
     case Storage::Integer:
         if (kind == SQLITE_INTEGER)
-            return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+            return static_cast<std::int64_t>(sqlite3_value_int64(value));
         break;
     case Storage::Scaled:
         if (kind == SQLITE_INTEGER)
-            return Decimal{sqlite3_column_int64(stmt, i), type.scale};
+            return Decimal{sqlite3_value_int64(value), type.scale};
         break;
     case Storage::Real:
-        return sqlite3_column_double(stmt, i);
+        return sqlite3_value_double(value);
     case Storage::Text:
     case Storage::DateTime:
     case Storage::Date:
         if (kind == SQLITE_TEXT) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
         }
         break;
     default:
         break;
     }
-    return toPublicValue(columnValue(stmt, i), type);
+    return toPublicValue(tsql::readValue(value), type);
 }
 
-// publicValue into out, reusing the buffer of the text out held. storage is type's, worked out
-// once for the column: this runs for every value of every row a result set hands over.
-void readValue(Value& out, sqlite3_stmt* stmt, int i, const SqlType& type, Storage storage) {
+// publicValue into out, reusing the buffer of the text out held: this runs for every value of
+// every row a result set hands over.
+void readInto(Value& out, sqlite3_value* value, const SqlType& type, Storage storage) {
     const bool text = storage == Storage::Text || storage == Storage::DateTime || storage == Storage::Date;
-    sqlite3_value* const value = sqlite3_column_value(stmt, i);
-    const int kind = sqlite3_value_type(value);
-    if (text && kind == SQLITE_TEXT) {
+    if (text && sqlite3_value_type(value) == SQLITE_TEXT) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
         if (auto* held = std::get_if<std::string>(&out))
@@ -140,15 +140,7 @@ void readValue(Value& out, sqlite3_stmt* stmt, int i, const SqlType& type, Stora
             out.emplace<std::string>(p, size);
         return;
     }
-    if (kind == SQLITE_INTEGER && storage == Storage::Integer) {
-        out = static_cast<std::int64_t>(sqlite3_value_int64(value));
-        return;
-    }
-    if (kind == SQLITE_INTEGER && storage == Storage::Scaled) {
-        out = Decimal{sqlite3_value_int64(value), type.scale};
-        return;
-    }
-    out = publicValue(stmt, i, type);
+    out = publicValue(value, type, storage);
 }
 
 // Binds a value; `lasting` says it outlives the statement's run, so SQLite need not copy it.
@@ -484,9 +476,9 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
             p.steps[0], ctx,
             [&](sqlite3_stmt* stmt) {
                 for (int i = 0; i < count; ++i)
-                    readValue(row[static_cast<std::size_t>(i)], stmt, i,
-                              p.columns[static_cast<std::size_t>(i)].type,
-                              storages[static_cast<std::size_t>(i)]);
+                    readInto(row[static_cast<std::size_t>(i)], sqlite3_column_value(stmt, i),
+                             p.columns[static_cast<std::size_t>(i)].type,
+                             storages[static_cast<std::size_t>(i)]);
                 ctx.receiver->row(row);
                 ++rows;
             },
@@ -499,7 +491,9 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
                 std::vector<Value> row;
                 row.reserve(static_cast<std::size_t>(count));
                 for (int i = 0; i < count; ++i)
-                    row.push_back(publicValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+                    row.push_back(publicValue(sqlite3_column_value(stmt, i),
+                                              p.columns[static_cast<std::size_t>(i)].type,
+                                              p.columns[static_cast<std::size_t>(i)].type.storage()));
                 rs.rows.push_back(std::move(row));
             },
             &p.handles[0]);
