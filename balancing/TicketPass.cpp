@@ -1,5 +1,6 @@
 #include "TicketPass.h"
 
+#include "audit/MoneySum.h"
 #include "boundary/Var_U.h"
 #include "core/QtText.h"
 #include "data/Connection.h"
@@ -21,6 +22,18 @@ void rollBack(TADOConnection* connection, TTicketFailure& failure) {
         connection->RollbackTrans();
     } catch (const std::exception& error) {
         failure.Message += QStringLiteral("\n撤销该票的更改也失败：") + WriteFailureText(error);
+    }
+}
+
+// Adds the list total of the ticket done (the list stands on its row); an unreadable total
+// leaves the pass's amount unknown rather than wrong.
+void addAmount(std::optional<TMoneySum>& done, TADOQuery& list) {
+    if (!done)
+        return;
+    try {
+        done->Add(toQString(list.FieldByName(UnicodeString(u"SaleInfo_TotalPrice"))->AsString()));
+    } catch (const std::exception&) {
+        done.reset();
     }
 }
 
@@ -60,6 +73,7 @@ TTicketPassOutcome RunTicketPass(TADOQuery& list, const std::vector<int>& rows, 
                                  QWidget* owner, const QString& progressText,
                                  const std::function<TTicketResult(const UnicodeString& ticket)>& ticket) {
     TTicketPassOutcome outcome;
+    std::optional<TMoneySum> done{std::in_place};
     TWritePass pass(owner, progressText, static_cast<int>(rows.size()), ProgressFromTickets);
     int handled = 0;
     for (const int row : rows) {
@@ -74,6 +88,7 @@ TTicketPassOutcome RunTicketPass(TADOQuery& list, const std::vector<int>& rows, 
                 if (connection)
                     connection->CommitTrans();
                 ++outcome.Done;
+                addAmount(done, list);
             } else {
                 if (connection)
                     connection->RollbackTrans();
@@ -87,7 +102,38 @@ TTicketPassOutcome RunTicketPass(TADOQuery& list, const std::vector<int>& rows, 
         }
         pass.Step(++handled);
     }
+    if (done)
+        outcome.DoneAmount = done->Text();
     return outcome;
+}
+
+void WriteTicketPassAudit(TADOConnection& connection, TAuditAction action, const UnicodeString& passTime,
+                          int marked, TTicketPassOutcome& outcome) {
+    TAuditEntry entry(action);
+    entry.Outcome = outcome.Failure        ? TAuditOutcome::Failed
+                    : outcome.AnySkipped() ? TAuditOutcome::Partial
+                                           : TAuditOutcome::Done;
+    entry.Time = toQString(passTime);
+    entry.OperatorID = DllInterface.UserID;
+    entry.OperatorName = toQString(DllInterface.UserName);
+    entry.TerminalID = DllInterface.TerminalID;
+    entry.TerminalNo = toQString(DllInterface.TerminalNo);
+    entry.Listed = marked;
+    entry.Done = outcome.Done;
+    entry.Skipped = outcome.SkippedCount();
+    entry.Amount = outcome.DoneAmount;
+    QStringList detail;
+    if (outcome.Failure)
+        detail << QStringLiteral("票号 %1 失败：%2")
+                      .arg(toQString(outcome.Failure->Ticket), outcome.Failure->Message);
+    for (const TSkippedTickets& skipped : outcome.Skipped)
+        detail << skipped.Reason + QStringLiteral("：") + skipped.Tickets.join(QStringLiteral("、"));
+    entry.Detail = detail.join(QLatin1Char('\n'));
+    try {
+        WriteAuditEntry(connection, entry);
+    } catch (const std::exception& error) {
+        outcome.AuditFailure = QString::fromUtf8(error.what());
+    }
 }
 
 void ReportTicketPass(const TTicketPassOutcome& outcome, const TTicketPassTexts& texts) {
@@ -104,8 +150,10 @@ void ReportTicketPass(const TTicketPassOutcome& outcome, const TTicketPassTexts&
     }
     for (const TSkippedTickets& skipped : outcome.Skipped)
         lines << skipped.Reason + QStringLiteral("：") + TicketNumbers(skipped.Tickets);
-    const int icon = outcome.Failure        ? MB_ICONERROR
-                     : outcome.AnySkipped() ? MB_ICONWARNING
-                                            : MB_ICONINFORMATION;
+    if (outcome.AuditFailure)
+        lines << *outcome.AuditFailure;
+    const int icon = outcome.Failure                                ? MB_ICONERROR
+                     : outcome.AnySkipped() || outcome.AuditFailure ? MB_ICONWARNING
+                                                                    : MB_ICONINFORMATION;
     Application->MessageBox(toUnicodeString(lines.join(u'\n')), UnicodeString(texts.Caption), MB_OK | icon);
 }

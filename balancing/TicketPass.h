@@ -3,6 +3,7 @@
 // and, when many tickets are marked, a progress dialog; and the report of how the pass ended.
 #pragma once
 
+#include "audit/AuditTrail.h"
 #include "core/UnicodeString.h"
 
 #include <QString>
@@ -42,8 +43,10 @@ struct TSkippedTickets {
 
 struct TTicketPassOutcome {
     int Done = 0;
+    std::optional<QString> DoneAmount;    // the list totals of the tickets done; none when unreadable
     std::vector<TSkippedTickets> Skipped; // by reason, in the order the reasons first came up
     std::optional<TTicketFailure> Failure;
+    std::optional<QString> AuditFailure; // the pass's audit row could not be written
 
     void Skip(const QString& reason, const QString& ticket);
     bool AnySkipped() const { return !Skipped.empty(); }
@@ -64,6 +67,13 @@ TTicketPassOutcome RunTicketPass(TADOQuery& list, const std::vector<int>& rows, 
                                  QWidget* owner, const QString& progressText,
                                  const std::function<TTicketResult(const UnicodeString& ticket)>& ticket);
 
+// Writes the pass's one audit row (operator and terminal of the interface record, the pass time,
+// the marked, done and skipped tickets, the total done, the failure and the skipped tickets with
+// their reasons) in a transaction of its own. When it cannot be written, outcome.AuditFailure
+// says why.
+void WriteTicketPassAudit(TADOConnection& connection, TAuditAction action, const UnicodeString& passTime,
+                          int marked, TTicketPassOutcome& outcome);
+
 // The messages that end a pass.
 struct TTicketPassTexts {
     const char16_t* Success; // "平账成功！"
@@ -73,5 +83,5 @@ struct TTicketPassTexts {
 
 // Shows how the pass ended: the success message when every ticket was done; the skipped
 // tickets by number under their reason; on a failure, the ticket, the message and how many
-// were done before it, and no success message.
+// were done before it, and no success message; and an audit row that could not be written.
 void ReportTicketPass(const TTicketPassOutcome& outcome, const TTicketPassTexts& texts);

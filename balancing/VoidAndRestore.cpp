@@ -46,9 +46,11 @@ void TProccessAccount_F::img_ProcessClick(QObject* sender) {
                                 MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const TTicketPassOutcome outcome =
+    TTicketPassOutcome outcome =
         RunTicketPass(*qry_process, marked, ModuleConnection, this, QStringLiteral("正在平账……"),
                       [&](const UnicodeString& ticketNo) { return voidTicket(ticketNo, archivePrefix); });
+    WriteTicketPassAudit(*ModuleConnection, TAuditAction::Void, passTime_, static_cast<int>(marked.size()),
+                         outcome);
     ReportTicketPass(outcome, voidTexts);
     searchAfterPass(sender);
 }
@@ -161,7 +163,8 @@ void TProccessAccount_F::img_restoreClick(QObject* sender) {
         return;
     }
     const QString action = QString::fromUtf16(restoreTexts.Action);
-    const TTicketPassOutcome outcome = RunTicketPass(
+    const UnicodeString passTime = timeStamp();
+    TTicketPassOutcome outcome = RunTicketPass(
         *qry_process, marked, nullptr, this, QStringLiteral("正在恢复……"), // one statement a ticket
         [this, &action](const UnicodeString& ticketNo) {
             qry_update->SQL()->Clear();
@@ -172,6 +175,8 @@ void TProccessAccount_F::img_restoreClick(QObject* sender) {
             return qry_update->ExecSQL() > 0 ? TTicketResult::Done()
                                              : TTicketResult::Skipped(NotInSalesReason(action));
         });
+    WriteTicketPassAudit(*ModuleConnection, TAuditAction::Restore, passTime, static_cast<int>(marked.size()),
+                         outcome);
     ReportTicketPass(outcome, restoreTexts);
     searchAfterPass(sender);
 }

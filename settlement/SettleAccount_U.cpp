@@ -137,6 +137,7 @@ TSettlementRecord TSettleAccount_F::settlementRecord() const {
     TSettlementRecord record;
     record.OperatorID = DllInterface.UserID;
     record.OperatorName = DllInterface.UserName;
+    record.TerminalID = DllInterface.TerminalID;
     record.TerminalNo = DllInterface.TerminalNo;
     record.Filter = listedFilter;
     return record;

@@ -1,6 +1,7 @@
 #include "SettlePass.h"
 
 #include "SettleStatement.h"
+#include "audit/AuditTrail.h"
 #include "boundary/Var_U.h"
 #include "core/Exception.h"
 #include "core/QtText.h"
@@ -34,6 +35,46 @@ void rollBack(TADOConnection& connection, QString& failure) {
     }
 }
 
+TAuditEntry auditEntry(const TSettlementRecord& record, const UnicodeString& settlementTime, int listed) {
+    TAuditEntry entry(TAuditAction::Settle);
+    entry.Time = toQString(settlementTime);
+    entry.OperatorID = record.OperatorID;
+    entry.OperatorName = toQString(record.OperatorName);
+    entry.TerminalID = record.TerminalID;
+    entry.TerminalNo = toQString(record.TerminalNo);
+    entry.Listed = listed;
+    return entry;
+}
+
+// The audit row of a pass that committed: written in its transaction, beside its record.
+void writeAudit(TADOConnection& connection, TAuditEntry entry, const std::vector<UnicodeString>& stamped,
+                const QStringList& unchanged, const std::optional<TWrittenSettlement>& written) {
+    entry.Outcome = unchanged.isEmpty() ? TAuditOutcome::Done : TAuditOutcome::Partial;
+    entry.Done = static_cast<int>(stamped.size());
+    entry.Skipped = static_cast<int>(unchanged.size());
+    entry.Amount = written ? toQString(written->NetIncome) : QStringLiteral("0");
+    entry.CashAmount = written ? toQString(written->ExpectedCash) : QStringLiteral("0");
+    if (written)
+        entry.SettlementID = written->ID;
+    if (!unchanged.isEmpty())
+        entry.Detail =
+            QStringLiteral("以下票号已结账或已不存在，未结账：") + unchanged.join(QStringLiteral("、"));
+    WriteAuditEntry(connection, entry);
+}
+
+// The audit row of a pass that failed, in a transaction of its own after the rollback. When it
+// cannot be written either, the failure says so.
+void writeFailureAudit(TADOConnection& connection, TAuditEntry entry, QString& failure) {
+    entry.Outcome = TAuditOutcome::Failed;
+    entry.Skipped = entry.Listed;
+    entry.Detail = failure;
+    try {
+        WriteAuditEntry(connection, entry);
+    } catch (const std::exception& error) {
+        failure += QLatin1Char('\n') + QString::fromUtf8(error.what());
+    }
+}
+
 } // namespace
 
 TSettleOutcome RunSettlePass(TADOQuery& list, TADOQuery& update, TADOConnection& connection,
@@ -57,13 +98,17 @@ TSettleOutcome RunSettlePass(TADOQuery& list, TADOQuery& update, TADOConnection&
             pass.Step(++done);
         }
         // A pass that stamped nothing settled nothing, and leaves no record.
+        std::optional<TWrittenSettlement> written;
         if (!stamped.empty())
-            WriteSettlementRecord(update, record, settlementTime, stamped);
+            written = WriteSettlementRecord(update, record, settlementTime, stamped);
+        writeAudit(connection, auditEntry(record, settlementTime, outcome.Listed), stamped, outcome.Unchanged,
+                   written);
         connection.CommitTrans();
         outcome.Settled = static_cast<int>(stamped.size());
     } catch (const std::exception& error) {
         QString failure = WriteFailureText(error);
         rollBack(connection, failure);
+        writeFailureAudit(connection, auditEntry(record, settlementTime, outcome.Listed), failure);
         outcome.Settled = 0;
         outcome.Unchanged.clear();
         outcome.Failure = failure;

@@ -27,8 +27,9 @@ inline constexpr int SettleProgressFromRows = 200;
 
 // Settles every row of list (its saleinfo_ticketno) at settlementTime through update, in one
 // transaction on connection, and writes record for the rows it stamped in the same
-// transaction (none when it stamped none): committed when every statement ran, rolled back at
-// the first failure.
+// transaction (none when it stamped none), and the pass's audit row: committed when every
+// statement ran, rolled back at the first failure. A failed pass then writes its audit row, with
+// the failure, in a transaction of its own.
 TSettleOutcome RunSettlePass(TADOQuery& list, TADOQuery& update, TADOConnection& connection,
                              const UnicodeString& settlementTime, const TSettlementRecord& record,
                              QWidget* owner);

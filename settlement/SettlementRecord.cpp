@@ -81,7 +81,7 @@ void insertTickets(TADOQuery& query, qint64 id, const std::vector<UnicodeString>
 
 // Sums the stamped rows per payment type and sets the record's totals from them; then checks
 // that the record links every stamped ticket and its payment rows count each of them.
-void insertTotals(TADOQuery& query, qint64 id, std::size_t stamped) {
+TWrittenSettlement insertTotals(TADOQuery& query, qint64 id, std::size_t stamped) {
     const QString key = QString::number(id);
     setLines(
         query,
@@ -112,11 +112,15 @@ void insertTotals(TADOQuery& query, qint64 id, std::size_t stamped) {
                         "tickets,")
              .arg(key),
          QStringLiteral(" (SELECT ISNULL(SUM(sale_count + refund_count), 0) FROM dbo.tbl_settlementpayment "
-                        "WHERE settlement_id = %1) AS summed")
+                        "WHERE settlement_id = %1) AS summed,")
+             .arg(key),
+         QStringLiteral(" net_income, expected_cash FROM dbo.tbl_settlement WHERE settlement_id = %1")
              .arg(key)});
     query.Open();
     const qint64 tickets = query.FieldByName(UnicodeString(u"tickets"))->AsInteger();
     const qint64 summed = query.FieldByName(UnicodeString(u"summed"))->AsInteger();
+    const TWrittenSettlement written{id, query.FieldByName(UnicodeString(u"net_income"))->AsString(),
+                                     query.FieldByName(UnicodeString(u"expected_cash"))->AsString()};
     query.Close();
     if (tickets != static_cast<qint64>(stamped) || summed != static_cast<qint64>(stamped))
         throw Exception(
@@ -125,13 +129,15 @@ void insertTotals(TADOQuery& query, qint64 id, std::size_t stamped) {
                                 .arg(stamped)
                                 .arg(tickets)
                                 .arg(summed)));
+    return written;
 }
 
 } // namespace
 
-void WriteSettlementRecord(TADOQuery& query, const TSettlementRecord& record,
-                           const UnicodeString& settlementTime, const std::vector<UnicodeString>& stamped) {
+TWrittenSettlement WriteSettlementRecord(TADOQuery& query, const TSettlementRecord& record,
+                                         const UnicodeString& settlementTime,
+                                         const std::vector<UnicodeString>& stamped) {
     const qint64 id = insertRecord(query, record, settlementTime);
     insertTickets(query, id, stamped);
-    insertTotals(query, id, stamped.size());
+    return insertTotals(query, id, stamped.size());
 }

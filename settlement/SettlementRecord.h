@@ -22,14 +22,23 @@ struct TSettlementFilter {
 struct TSettlementRecord {
     std::int64_t OperatorID = 0;
     UnicodeString OperatorName;
+    int TerminalID = 0;
     UnicodeString TerminalNo;
     TSettlementFilter Filter;
     std::optional<UnicodeString> CountedCash; // plain decimal text; none when not counted
     std::optional<UnicodeString> Note;
 };
 
+// A record as written: its id and the totals the database summed, as plain decimal text.
+struct TWrittenSettlement {
+    std::int64_t ID = 0;
+    UnicodeString NetIncome;
+    UnicodeString ExpectedCash;
+};
+
 // Writes the record of the tickets stamped at settlementTime through query, on the caller's
 // open transaction. The totals are summed by the database from the stamped rows themselves.
 // Raises an error when a statement fails or the rows written are not one per stamped ticket.
-void WriteSettlementRecord(TADOQuery& query, const TSettlementRecord& record,
-                           const UnicodeString& settlementTime, const std::vector<UnicodeString>& stamped);
+TWrittenSettlement WriteSettlementRecord(TADOQuery& query, const TSettlementRecord& record,
+                                         const UnicodeString& settlementTime,
+                                         const std::vector<UnicodeString>& stamped);

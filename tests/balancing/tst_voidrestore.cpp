@@ -4,6 +4,7 @@
 // statement fails, and the failure reported instead of success.
 #include "BalancingFrame.h"
 #include "BalancingTestDatabase.h"
+#include "support/AuditTrailRows.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
 
@@ -103,6 +104,18 @@ QStringList voidBatches(const FixtureSale& sale, const QString& passTime, const 
     return batches;
 }
 
+// The pass's audit row by the test host's user at its terminal: "action|outcome|user id|user|
+// terminal id|terminal no|marked|done|skipped|amount|cash|settlement|detail".
+QString auditRow(const QString& action, const QString& outcome, int marked, int done, int skipped,
+                 const QString& amountDone, const QString& detail = {}) {
+    return QStringLiteral("%1|%2|1|管理员|3|T03|%3|%4|%5|%6|||%7")
+        .arg(action, outcome)
+        .arg(marked)
+        .arg(done)
+        .arg(skipped)
+        .arg(amountDone, detail);
+}
+
 QString restoreBatch(const QString& ticket) {
     return "update tbl_saleinfo set saleinfo_flag=0 where saleinfo_ticketno=" + quoted(ticket) + "\r\n";
 }
@@ -160,6 +173,7 @@ private slots:
     void olderArchiveCopyOfTheNumberIsNotRead();
     void partlyRefundedSaleIsSkippedAndNamed();
     void failureTheDatabaseUndidAddsNoFalseLine();
+    void auditRowThatFailsIsReported();
     void restoreClearsFlagOfMarkedTicketsOnly();
     void restoreFailureIsReported();
     void userWithoutVoidRightCanRestore();
@@ -349,7 +363,10 @@ void VoidRestoreTest::twoTicketsVoidedInOnePass() {
         voidBatches(BalancingTestDatabase::Sale(order[0]), passTimes[0], correctionTime(order[0])) +
         voidBatches(BalancingTestDatabase::Sale(order[1]), passTimes[0], correctionTime(order[1])) +
         searchBatches();
-    QCOMPARE(db_->Sent(), expected);
+    // The pass's one audit row, after its tickets, in a transaction of its own.
+    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true), expected);
+    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "done", 2, 2, 0, "185.5")});
+    QCOMPARE(audittrail::Times(*db_), QStringList{passTimes[0]});
     QCOMPARE(frame_->Tickets().size(), 4);
     QVERIFY(!frame_->Tickets().contains("T01"));
     QVERIFY(!frame_->Tickets().contains("T02"));
@@ -378,7 +395,9 @@ void VoidRestoreTest::eachKindOfTicketIsVoided() {
     const QString passTime = db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime");
     const QStringList correctionTimes =
         db_->Column("select Orgstored_Time from tbl_orgstored", "Orgstored_Time");
-    QCOMPARE(db_->Sent(), voidBatches(sale, passTime, correctionTimes.value(0)) + searchBatches());
+    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
+             voidBatches(sale, passTime, correctionTimes.value(0)) + searchBatches());
+    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "done", 1, 1, 0, amount(sale.Total))});
     QVERIFY(!frame_->Tickets().contains(ticket));
 }
 
@@ -418,12 +437,17 @@ void VoidRestoreTest::failureLeavesThatTicketWhole() {
              voidBatches(BalancingTestDatabase::Sale(order[0]),
                          db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime"),
                          db_->Value("select Orgstored_Time from tbl_orgstored", "Orgstored_Time")));
-    // Up to the failing one, then undone unless nothing was begun, then the list searched again.
+    // Up to the failing one, then undone unless nothing was begun, then the pass audited in a
+    // transaction of its own, then the list searched again.
     const QStringList rest = sent.mid(firstTicketBatches);
-    QCOMPARE(rest.size(), statement + (statement > 1 ? 1 : 0) + 2);
+    QCOMPARE(rest.size(), statement + (statement > 1 ? 1 : 0) + 3 + 2);
     if (statement > 1)
         QCOMPARE(rest[statement], rollback);
+    QVERIFY(audittrail::InOwnTransaction(rest, rest.size() - 4));
     QCOMPARE(rest.mid(rest.size() - 2), searchBatches());
+    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "failed", 2, 1, 0,
+                                                          amount(BalancingTestDatabase::Sale(order[0]).Total),
+                                                          "票号 " + order[1] + " 失败：injected failure")});
     QVERIFY(!frame_->Tickets().contains(order[0]));
     QVERIFY(frame_->Tickets().contains(order[1]));
     QCOMPARE(frame_->Total(), QString("合计："));
@@ -449,6 +473,8 @@ void VoidRestoreTest::ticketGoneFromSalesIsSkippedAndNamed() {
     QCOMPARE(db_->Value("select Organization_sellsum from Tbl_organization where Organization_Id = 5",
                         "Organization_sellsum"),
              QString("97"));
+    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "partial", 2, 1, 1, "150",
+                                                          "销售记录中已没有以下票号，未平账：T03")});
 }
 
 // A list whose total is no number: the ticket fails before its ledger entry, and the
@@ -479,6 +505,9 @@ void VoidRestoreTest::listTotalThatIsNoNumberFailsItsTicket() {
     verifyVoided({});
     QVERIFY(db_->Sent().filter("insert into tbl_orgstored").isEmpty());
     QVERIFY(db_->Sent().contains(rollback));
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{auditRow("void", "failed", 1, 0, 0, "0",
+                                  "票号 T01 失败：票款不是数字：'150 where 1=1 --'")});
 }
 
 // A prepaid ticket paid back into an account that the refund would carry past money's range:
@@ -618,6 +647,25 @@ void VoidRestoreTest::partlyRefundedSaleIsSkippedAndNamed() {
                         "Organization_sellsum"),
              QString("100"));
     QCOMPARE(db_->Value("select count(*) as n from tbl_orgstored", "n"), QString("0"));
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{auditRow(
+                 "void", "partial", 2, 1, 1, "100",
+                 "以下票号已有退票记录，作废会使退票金额从收入中重复扣减，请先处理退票，未平账：T01")});
+}
+
+// The pass's audit row cannot be written: the tickets stay voided, and the cashier is told that
+// the pass went unrecorded, with a warning in place of the plain success notice.
+void VoidRestoreTest::auditRowThatFailsIsReported() {
+    listAndMark({"T03"});
+    db_->Faults().FailWhenContains("INSERT INTO dbo.tbl_audit", "database or disk is full");
+
+    frame_->ClickButton("img_Process");
+
+    QCOMPARE(messages(), QStringList{"平账成功！\n操作记录（void）未能写入：database or disk is full"});
+    QCOMPARE((**presenter_).Messages().front().flags, MB_OK | MB_ICONWARNING);
+    verifyVoided({"T03"});
+    QCOMPARE(audittrail::Rows(*db_), QStringList());
+    QVERIFY(db_->Sent().contains(rollback)); // the audit row's own transaction undone
 }
 
 // The database rolled the ticket's transaction back by itself (a full disk): the message says
@@ -648,9 +696,10 @@ void VoidRestoreTest::restoreClearsFlagOfMarkedTicketsOnly() {
     QCOMPARE(messages(), QStringList{"恢复成功！"});
     QCOMPARE((**presenter_).Messages().front().caption, QString("提示"));
     QCOMPARE((**presenter_).Messages().front().flags, 0x40);
-    QCOMPARE(db_->Sent(),
+    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
              QStringList({restoreBatch(order[0]), restoreBatch(order[1]), restoreBatch(order[2])}) +
                  searchBatches());
+    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("restore", "done", 3, 3, 0, "235.5")});
     QCOMPARE(
         db_->Column("select SaleInfo_Flag from tbl_saleinfo order by SaleInfo_SellTime", "SaleInfo_Flag"),
         QStringList({"0", "0", "1", "0", "1", "0"}));
@@ -669,7 +718,11 @@ void VoidRestoreTest::restoreFailureIsReported() {
 
     QCOMPARE(messages(), QStringList{"票号 " + order[1] +
                                      " 恢复失败：injected failure\n此前已恢复 1 张票，其后的票未处理。"});
-    QCOMPARE(db_->Sent(), QStringList({restoreBatch(order[0]), restoreBatch(order[1])}) + searchBatches());
+    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
+             QStringList({restoreBatch(order[0]), restoreBatch(order[1])}) + searchBatches());
+    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("restore", "failed", 3, 1, 0,
+                                                          amount(BalancingTestDatabase::Sale(order[0]).Total),
+                                                          "票号 " + order[1] + " 失败：injected failure")});
     const auto flag = [&](const QString& ticket) {
         return db_->Value("select SaleInfo_Flag from tbl_saleinfo where SaleInfo_TicketNO = " +
                               quoted(ticket),
@@ -690,7 +743,8 @@ void VoidRestoreTest::userWithoutVoidRightCanRestore() {
     frame_->ClickButton("img_restore");
 
     QCOMPARE(messages(), QStringList({"对不起,你没有该功能的操作权限.", "恢复成功！"}));
-    QCOMPARE(db_->Sent(), QStringList{restoreBatch("T01")} + searchBatches());
+    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
+             QStringList{restoreBatch("T01")} + searchBatches());
     QCOMPARE(
         db_->Value("select SaleInfo_Flag from tbl_saleinfo where SaleInfo_TicketNO = 'T01'", "SaleInfo_Flag"),
         QString("0"));

@@ -47,6 +47,7 @@ private slots:
     void failingStatementNamesScriptAndLine();
     void refusesExistingFileAndRemovesHalfBuiltOne();
     void settlementTablesAddedToAnOlderDatabase();
+    void auditScriptKeepsTheTrail();
     void demoScriptsOnlyWhenAsked();
     void splitsAtGoLinesAsTheEngine_data();
     void splitsAtGoLinesAsTheEngine();
@@ -76,8 +77,8 @@ void ScriptsTest::loadIntoFreshFile_data() {
         QTest::newRow(qPrintable("schema " + t)) << false << t << true;
         QTest::newRow(qPrintable("demo " + t)) << true << t << false;
     }
-    // No settle pass has run in either.
-    for (const QString t : {"tbl_settlement", "tbl_settlementpayment", "tbl_settlementticket"}) {
+    // No settle pass has run in either, and nobody has done anything yet.
+    for (const QString t : {"tbl_settlement", "tbl_settlementpayment", "tbl_settlementticket", "tbl_audit"}) {
         QTest::newRow(qPrintable("schema " + t)) << false << t << true;
         QTest::newRow(qPrintable("demo " + t)) << true << t << true;
     }
@@ -195,6 +196,24 @@ void ScriptsTest::settlementTablesAddedToAnOlderDatabase() {
     });
 }
 
+// Running 05-audit.sql on a database that has the trail keeps its rows.
+void ScriptsTest::auditScriptKeepsTheTrail() {
+    QFile audit(QString::fromStdString(scriptDir()) + "/05-audit.sql");
+    QVERIFY(audit.open(QIODevice::ReadOnly));
+    const std::string script = audit.readAll().toStdString();
+    TDB_CHECK({
+        const std::unique_ptr<tsql::Session> db =
+            ticketdb::createTicketingDatabase(dir_.filePath("audited.db").toStdString(), scriptDir(), false);
+        db->execute("INSERT INTO dbo.tbl_audit (audit_time, audit_action, audit_outcome, sysuser_id, "
+                    "sysuser_name, terminal_id, terminal_no, listed_count, ticket_count, skipped_count, "
+                    "audit_detail) VALUES ('2024-03-05 18:00:00', 'login', 'done', 1, N'张三', 1, N'T01', 0, "
+                    "0, 0, N'')");
+        db->executeScript(script);
+        QCOMPARE(scalar(*db, "SELECT audit_action + '|' + sysuser_name FROM dbo.tbl_audit"),
+                 QString("login|张三"));
+    });
+}
+
 void ScriptsTest::demoScriptsOnlyWhenAsked() {
     std::vector<std::filesystem::path> schema;
     std::vector<std::filesystem::path> all;
@@ -204,7 +223,7 @@ void ScriptsTest::demoScriptsOnlyWhenAsked() {
     for (const auto& p : schema)
         schemaNames << QString::fromStdString(p.filename().string());
     QCOMPARE(schemaNames, (QStringList{"01-schema.sql", "02-views.sql", "03-functions.sql", "04-host.sql",
-                                       "05-settlement.sql", "05-version.sql"}));
+                                       "05-audit.sql", "05-settlement.sql", "05-version.sql"}));
     QCOMPARE(QString::fromStdString(all.back().filename().string()), QStringLiteral("10-demo-data.sql"));
     QCOMPARE(all.size(), schema.size() + 1);
 }

@@ -4,6 +4,7 @@
 #include "SettlementRecordRows.h"
 #include "SettlementStatements.h"
 #include "SettlementTestDatabase.h"
+#include "support/AuditTrailRows.h"
 #include "support/RecordingPresenter.h"
 
 #include "ui/Animation.h"
@@ -76,8 +77,10 @@ private slots:
     void settlesEveryListedRowAtOneTime();
     void recordSumsExactlyWhatWasStamped();
     void passThatStampedNothingLeavesNoRecord();
+    void partialPassIsAuditedWithWhatItSkipped();
     void failureSettlesNothing_data();
     void failureSettlesNothing();
+    void auditRowThatFailsUndoesThePass();
     void longListShowsProgressUnderBusyCursor();
     void hoverPictures();
 
@@ -209,6 +212,7 @@ void SettleTest::settlesEveryListedRowAtOneTime_data() {
     QTest::addColumn<QStringList>("quotedTickets"); // as the statements carry them
     QTest::addColumn<QString>("totals");            // of the record: "net income|expected cash"
     QTest::addColumn<QStringList>("payments");      // of the record
+    // The audit row: "action|outcome|user id|user|terminal id|terminal no|listed|done|skipped|amount|cash"
 
     SettlementSale cashRefund = soldAt("T04", "08:00:00", true);
     cashRefund.refund = true;
@@ -264,7 +268,9 @@ void SettleTest::settlesEveryListedRowAtOneTime() {
     expected << recordBatches << statements::commit << statements::search("2024-03-05", "2024-03-07")
              << statements::reopen() << statements::netIncome() << statements::netCash()
              << statements::netIncome() << statements::netCash();
-    QCOMPARE(sent, expected);
+    // The audit row is written in the pass's transaction, just before the commit.
+    QCOMPARE(audittrail::WithoutAuditRow(sent, false), expected);
+    QVERIFY(audittrail::IsAuditInsert(sent[expected.indexOf(statements::commit)]));
 
     QCOMPARE((**presenter_).Texts(), QStringList({"确定结账吗？", "结账成功！"}));
     const ShownMessage& success = (**presenter_).Messages().back();
@@ -282,6 +288,12 @@ void SettleTest::settlesEveryListedRowAtOneTime() {
     linked.sort();
     QCOMPARE(settlementrecords::Tickets(*db_, id), linked);
     QCOMPARE(settlementrecords::Payments(*db_, id), payments);
+    // One audit row: who, where, how many, the record's totals and the record.
+    QCOMPARE(
+        audittrail::Rows(*db_),
+        QStringList{
+            QStringLiteral("settle|done|1|管理员|3|T03|%1|%1|0|%2|%3|").arg(listed.size()).arg(totals, id)});
+    QCOMPARE(audittrail::Times(*db_), QStringList{settledAt});
     // Settled sales are no longer listed.
     QVERIFY(frame_->Grid().Active());
     QCOMPARE(frame_->Tickets(), QStringList());
@@ -310,6 +322,8 @@ void SettleTest::recordSumsExactlyWhatWasStamped() {
     QCOMPARE(settlementrecords::Payments(*db_, id),
              QStringList({"储值卡|2|922337203720.97|0|0", "现金|2|0.3|1|0.7"}));
     QCOMPARE(settlementrecords::Tickets(*db_, id), QStringList({"T01", "T02", "T03", "T04", "T05"}));
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{"settle|done|1|管理员|3|T03|5|5|0|922337203720.57|-0.4|" + id + "|"});
 }
 
 // Every listed sale was settled elsewhere since the search: nothing is stamped, so no record.
@@ -326,6 +340,27 @@ void SettleTest::passThatStampedNothingLeavesNoRecord() {
                                           "屏幕上的合计已过时，列表已重新查询。"}));
     QCOMPARE(settlementrecords::Ids(*db_), QStringList());
     QCOMPARE(settlementrecords::LinkRows(*db_), 0);
+    // The pass is audited all the same: what it was to do and why it did none of it.
+    QCOMPARE(
+        audittrail::Rows(*db_),
+        QStringList{"settle|partial|1|管理员|3|T03|2|0|2|0|0||以下票号已结账或已不存在，未结账：T01、T02"});
+}
+
+// Some listed sales were settled elsewhere since the search: the rest are settled, and the
+// audit row names the ones skipped.
+void SettleTest::partialPassIsAuditedWithWhatItSkipped() {
+    setUp({soldAt("T01", "09:00:00", true), soldAt("T02", "10:00:00"), soldAt("T03", "11:00:00", true)});
+    frame_->Search(March5, March7);
+    db_->Execute("UPDATE tbl_saleinfo SET saleinfosettlement_date = '2024-03-05 18:00:00' WHERE "
+                 "SaleInfo_TicketNO = 'T02'");
+
+    frame_->Settle();
+
+    const QStringList ids = settlementrecords::Ids(*db_);
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(settlementrecords::Tickets(*db_, ids.front()), QStringList({"T01", "T03"}));
+    QCOMPARE(audittrail::Rows(*db_), QStringList{"settle|partial|1|管理员|3|T03|3|2|1|20|20|" + ids.front() +
+                                                 "|以下票号已结账或已不存在，未结账：T02"});
 }
 
 void SettleTest::failureSettlesNothing_data() {
@@ -380,7 +415,13 @@ void SettleTest::failureSettlesNothing() {
         QCOMPARE(stamp(ticket), QString("|1"));
     QCOMPARE(settlementrecords::Ids(*db_), QStringList()); // no record without its stamps
     QCOMPARE(settlementrecords::LinkRows(*db_), 0);
+    // The failure is audited, in a transaction of its own after the pass was undone.
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{"settle|failed|1|管理员|3|T03|3|0|3||||" + message.mid(message.indexOf('\n') + 1)});
     const QStringList sent = db_->Sent();
+    const qsizetype audited = audittrail::LastAuditInsert(sent);
+    QVERIFY(audittrail::InOwnTransaction(sent, audited));
+    QVERIFY(sent.indexOf(statements::rollback) < audited);
     QCOMPARE(sent.contains(statements::rollback), rollbackSent);
     // Searched again: the list and the totals are the database's.
     QCOMPARE(sent.filter("dbo.stat_tovrsak").size(), 1);
@@ -395,6 +436,30 @@ void SettleTest::failureSettlesNothing() {
     const QStringList ids = settlementrecords::Ids(*db_);
     QCOMPARE(ids.size(), 1);
     QCOMPARE(settlementrecords::Tickets(*db_, ids.front()), QStringList({"T01", "T02", "T03"}));
+    QCOMPARE(audittrail::Rows(*db_).value(1), "settle|done|1|管理员|3|T03|3|3|0|30|10|" + ids.front() + "|");
+}
+
+// The audit row itself cannot be written: the pass is undone with it (no settlement without its
+// audit row), and the cashier is told both.
+void SettleTest::auditRowThatFailsUndoesThePass() {
+    setUp({soldAt("T01", "09:00:00", true), soldAt("T02", "10:00:00")});
+    frame_->Search(March5, March7);
+    db_->Faults().FailWhenContains("INSERT INTO dbo.tbl_audit", "database or disk is full");
+
+    frame_->Settle();
+
+    QCOMPARE(
+        (**presenter_).Texts(),
+        QStringList({"确定结账吗？", "结账失败，没有结账任何记录。\n操作记录（settle）未能写入：database or "
+                                     "disk is full"}));
+    for (const QString ticket : {"T01", "T02"})
+        QCOMPARE(stamp(ticket), QString("|1"));
+    QCOMPARE(settlementrecords::Ids(*db_), QStringList());
+    // The failure's own row went in once the fault had passed.
+    QCOMPARE(
+        audittrail::Rows(*db_),
+        QStringList{
+            "settle|failed|1|管理员|3|T03|2|0|2||||操作记录（settle）未能写入：database or disk is full"});
 }
 
 // A long list shows its progress while it is settled, under a busy cursor.

@@ -5,6 +5,7 @@
 #include "balancing/BalancingTestDatabase.h"
 #include "settlement/SettleFrame.h"
 #include "settlement/SettlementRecordRows.h"
+#include "support/AuditTrailRows.h"
 #include "support/RecordingPresenter.h"
 #include "support/SecondTerminal.h"
 #include "support/TestHost.h"
@@ -136,6 +137,11 @@ void TwoTerminalsTest::settleOfAListAnotherTerminalSettled() {
     QCOMPARE(a.Tickets(), QStringList());
     QCOMPARE(a.Income(), QString("总收入金额：0 元"));
     QCOMPARE(a.Cash(), QString("应上交现金：0 元"));
+    // Each terminal audited its own pass: B all it listed, A the one it settled and the rest skipped.
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList({"settle|done|1|管理员|4|T04|6|6|0|475.5|160|" + ids[0] + "|",
+                          "settle|partial|1|管理员|3|T03|7|1|6|40|40|" + ids[1] +
+                              "|以下票号已结账或已不存在，未结账：T01、T02、T03、T04、T05、T'06"}));
 }
 
 // Terminal B voids a sale that terminal A has listed; A's settle leaves it out and names it.
@@ -256,6 +262,10 @@ void TwoTerminalsTest::bothTerminalsVoidTheSameTickets() {
                          "orgaccount_storedvalue"),
              QStringList({"1150", "464.5", "300"}));
     QCOMPARE(a.Tickets(), QStringList({"T03", "T04", "T05", "T'06"}));
+    QCOMPARE(
+        audittrail::Rows(*db_),
+        QStringList({"void|done|1|管理员|4|T04|2|2|0|185.5|||",
+                     "void|partial|1|管理员|3|T03|2|0|2|0|||销售记录中已没有以下票号，未平账：T01、T02"}));
 }
 
 // Terminal B voids a ticket that terminal A has marked to restore: A restores the rest and
@@ -283,6 +293,10 @@ void TwoTerminalsTest::restoreOfATicketAnotherTerminalVoided() {
     QCOMPARE(db_->Value("select count(*) as n from tbl_saleinfo where SaleInfo_TicketNO = 'T01'", "n"),
              QString("0"));
     QCOMPARE(a.Tickets(), QStringList({"T02", "T03", "T04", "T05", "T'06"}));
+    QCOMPARE(
+        audittrail::Rows(*db_),
+        QStringList({"void|done|1|管理员|4|T04|1|1|0|150|||",
+                     "restore|partial|1|管理员|3|T03|2|1|1|100|||销售记录中已没有以下票号，未恢复：T01"}));
 }
 
 QTEST_MAIN(TwoTerminalsTest)
