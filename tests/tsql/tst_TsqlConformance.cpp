@@ -322,6 +322,41 @@ private slots:
             << "create table #s (n int identity(100, 10), v varchar(5)) insert into #s (v) "
                "values ('a') insert into #s (v) values ('b') select n, v from #s"
             << "n:int,v:varchar\n100|a\n110|b";
+        // IDENTITY: the seed and step also on a primary key, no number given twice, TRUNCATE starts
+        // over, an explicit value beyond the last number moves it, @@IDENTITY and SCOPE_IDENTITY()
+        // give the value inserted.
+        QTest::newRow("identity seed and step on the primary key")
+            << "create table #k (id int identity(100, 5) primary key, v varchar(5)) insert into #k (v) "
+               "values "
+               "('a'), ('b') insert into #k (v) values ('c') select id, v from #k order by id"
+            << "id:int,v:varchar\n100|a\n105|b\n110|c";
+        QTest::newRow("deleted last identity not given again")
+            << "create table #d (id int identity(1, 1), v int) create table #p (id int identity primary key, "
+               "v "
+               "int) insert into #d (v) values (1), (2), (3) insert into #p (v) values (1), (2), (3) delete "
+               "from "
+               "#d where id = 3 delete from #p where id = 3 insert into #d (v) values (4) insert into #p (v) "
+               "values (4) select d.id, p.id as pid from #d d join #p p on p.v = d.v order by d.id"
+            << "id:int,pid:int\n1|1\n2|2\n4|4";
+        QTest::newRow("truncate table starts the identity over")
+            << "create table #r (id int identity(10, 10) primary key, v int) create table #q (id int "
+               "identity "
+               "primary key, v int) insert into #r (v) values (1), (2) insert into #q (v) values (1), (2) "
+               "truncate table #r truncate table #q insert into #r (v) values (3) insert into #q (v) values "
+               "(3) "
+               "select r.id, q.id as qid from #r r join #q q on q.v = r.v"
+            << "id:int,qid:int\n10|1";
+        QTest::newRow("explicit identity value moves the next one")
+            << "create table #e (id int identity(1, 1), v int) set identity_insert #e on insert into #e (id, "
+               "v) "
+               "values (50, 1) set identity_insert #e off insert into #e (v) values (2) select id, v from #e "
+               "order by id"
+            << "id:int,v:int\n50|1\n51|2";
+        QTest::newRow("@@identity and scope_identity give the inserted value")
+            << "create table #i (id int identity(100, 5), v int) insert into #i (v) values (1) insert into "
+               "#i "
+               "(v) values (2) select @@identity as i, scope_identity() as s"
+            << "i:decimal,s:decimal\n105|105";
         QTest::newRow("update from join") << "update s set SaleInfo_Flag = 1 from tbl_saleinfo s inner join "
                                              "tbl_sysuser u on u.sysuser_id = "
                                              "s.SYSUser_ID where u.sysuser_name = '李晓梅' select "

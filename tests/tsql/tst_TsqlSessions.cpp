@@ -31,6 +31,22 @@ private slots:
         QCOMPARE(tsqltest::run(*c, "select count(*) as n from tbl_sysuser"), "n:int\n3");
     }
 
+    // @@IDENTITY and SCOPE_IDENTITY() are NULL until the session inserts into an IDENTITY table;
+    // another session's inserts do not change them.
+    void identityBeforeAnyInsertIsNull() {
+        QTemporaryDir dir;
+        auto a = tsqltest::openEmpty(dir, "shared.db");
+        auto b = tsqltest::openEmpty(dir, "shared.db");
+        a->execute("create table t (id int identity(7, 1) primary key, v int)");
+        QCOMPARE(tsqltest::run(*a, "select @@identity as i, scope_identity() as s"),
+                 "i:decimal,s:decimal\nNULL|NULL");
+        a->execute("insert into t (v) values (1)");
+        b->execute("insert into t (v) values (2)");
+        QCOMPARE(tsqltest::run(*a, "select @@identity as i"), "i:decimal\n7");
+        QCOMPARE(tsqltest::run(*b, "select @@identity as i"), "i:decimal\n8");
+        QCOMPARE(tsqltest::run(*a, "select id, v from t order by id"), "id:int,v:int\n7|1\n8|2");
+    }
+
     // A duplicate key ends its statement, which leaves no row, and the batch goes on (SQL Server
     // without XACT_ABORT); the error is still reported.
     void failedStatementLeavesNothingAndTheBatchGoesOn() {

@@ -234,9 +234,10 @@ SqlValue Interpreter::bindValue(const BindSource& b, const Context& ctx) const {
             }
         } else if (b.variable == "@@nestlevel")
             v = static_cast<std::int64_t>(functionDepth_);
-        else if (b.variable == "@@identity")
-            v = static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_.get()));
-        else if (b.variable == "@@version")
+        else if (b.variable == "@@identity") {
+            if (lastIdentity_)
+                v = *lastIdentity_;
+        } else if (b.variable == "@@version")
             v = std::string("Transact-SQL engine on SQLite ") + sqlite3_libversion();
         else if (b.variable.starts_with("@@"))
             v = std::string();

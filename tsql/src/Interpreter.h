@@ -90,6 +90,8 @@ private:
 
     void runSelect(const Statement& s, Context& ctx);
     void runDml(const Statement& s, Context& ctx);
+    // After an INSERT into a table with an IDENTITY column: its value in the last row inserted.
+    void rememberIdentity(const TableRef& target);
     void runDdl(const Statement& s, Context& ctx);
     void setLockTimeout(const Statement& s);
     // SET SHOWPLAN_TEXT ON: the statements are not run; each query or DML statement gives a
@@ -114,8 +116,9 @@ private:
     Catalog catalog_;
     ScalarFunctionRunner runner_;
     int tranCount_ = 0;
-    std::vector<Error> caught_; // errors whose CATCH blocks are running, innermost last
-    int lastError_ = 0;         // @@ERROR
+    std::vector<Error> caught_;                // errors whose CATCH blocks are running, innermost last
+    int lastError_ = 0;                        // @@ERROR
+    std::optional<std::int64_t> lastIdentity_; // @@IDENTITY, SCOPE_IDENTITY(): none before an insert
     bool showPlan_ = false;
     bool xactAbort_ = false; // SET XACT_ABORT ON: every error ends the batch and the transaction
     std::int64_t rowCount_ = 0;

@@ -150,6 +150,14 @@ void Interpreter::runDdl(const Statement& s, Context& ctx) {
         if (!table)
             throw errors::invalidObject(name, s.line);
         exec("DELETE FROM " + q(table->name));
+        // The identity starts over at its seed. The tables holding the last numbers exist only
+        // once some table needed them: a missing one has nothing to reset.
+        const std::string schema = table->temporary ? "temp" : "main";
+        for (const std::string& reset :
+             {"UPDATE " + schema +
+                  ".__tsql_identity SET current = NULL WHERE name = " + quoteLiteral(table->name),
+              "DELETE FROM " + schema + ".sqlite_sequence WHERE name = " + quoteLiteral(table->name)})
+            sqlite3_exec(db_.get(), reset.c_str(), nullptr, nullptr, nullptr);
         schemaChanged();
         return;
     }

@@ -145,6 +145,26 @@ void Interpreter::runDml(const Statement& s, Context& ctx) {
         rows = step(p.steps[i], ctx, {}, &p.handles[i]);
     ctx.result->rowsAffected = rows;
     rowCount_ = rows;
+    if (s.kind == Statement::Kind::Insert && rows > 0)
+        rememberIdentity(*s.target);
+}
+
+void Interpreter::rememberIdentity(const TableRef& target) {
+    const TableInfo* table = catalog_.table(target.name);
+    if (!table)
+        return;
+    for (const ColumnInfo& c : table->columns) {
+        if (!c.identity)
+            continue;
+        StatementPtrSqlite temporary;
+        sqlite3_stmt* stmt =
+            prepared("SELECT " + q(c.name) + " FROM " + q(table->name) + " WHERE rowid = last_insert_rowid()",
+                     temporary);
+        StatementReset reset(stmt);
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
+            lastIdentity_ = sqlite3_column_int64(stmt, 0);
+        return;
+    }
 }
 
 } // namespace tsql

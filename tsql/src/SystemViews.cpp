@@ -25,7 +25,8 @@ std::string objects(bool withObjects) {
         "type, "
         "CASE type WHEN 'view' THEN 'VIEW' ELSE 'USER_TABLE' END AS type_desc FROM sqlite_master WHERE type "
         "IN "
-        "('table', 'view') AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name <> '__tsql_objects'";
+        "('table', 'view') AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE '!_!_tsql!_%' ESCAPE "
+        "'!'";
     if (withObjects)
         sql += " UNION ALL SELECT name, 500000000 + rowid, CASE WHEN kind = 'view' THEN 'V ' WHEN "
                "upper(definition) "
@@ -80,7 +81,7 @@ std::optional<SystemView> systemView(const std::string& schemaIn, const std::str
             "|| "
             "'(', '(') - 1))) END AS DATA_TYPE FROM sqlite_master m, pragma_table_info(m.name) p WHERE "
             "m.type = "
-            "'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name <> '__tsql_objects'";
+            "'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT LIKE '!_!_tsql!_%' ESCAPE '!'";
         v.columns = {{"TABLE_CATALOG", name128()},  {"TABLE_SCHEMA", name128()},
                      {"TABLE_NAME", name128()},     {"COLUMN_NAME", name128()},
                      {"ORDINAL_POSITION", integer}, {"IS_NULLABLE", SqlType::varchar(3)},
@@ -94,8 +95,9 @@ std::optional<SystemView> systemView(const std::string& schemaIn, const std::str
             "SELECT 'main' AS CONSTRAINT_CATALOG, 'dbo' AS CONSTRAINT_SCHEMA, 'PK_' || m.name AS "
             "CONSTRAINT_NAME, 'main' AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name AS TABLE_NAME, p.name "
             "AS COLUMN_NAME, p.pk AS ORDINAL_POSITION FROM sqlite_master m, pragma_table_info(m.name) p "
-            "WHERE m.type = 'table' AND p.pk > 0 AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name <> "
-            "'__tsql_objects'";
+            "WHERE m.type = 'table' AND p.pk > 0 AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT "
+            "LIKE "
+            "'!_!_tsql!_%' ESCAPE '!'";
         v.columns = {{"CONSTRAINT_CATALOG", name128()}, {"CONSTRAINT_SCHEMA", name128()},
                      {"CONSTRAINT_NAME", name128()},    {"TABLE_CATALOG", name128()},
                      {"TABLE_SCHEMA", name128()},       {"TABLE_NAME", name128()},

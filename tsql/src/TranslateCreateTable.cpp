@@ -110,6 +110,15 @@ std::vector<SqlStep> Translator::addColumns(const Statement& s, const std::strin
     return steps;
 }
 
+namespace {
+
+// IDENTITY(1,1) on an integer column: numbered by SQLite's AUTOINCREMENT rowid when it is the key.
+bool isRowidIdentity(const ColumnDef& c) {
+    return c.identity && c.type.isInteger() && c.identitySeed == 1 && c.identityStep == 1;
+}
+
+} // namespace
+
 std::vector<SqlStep> Translator::createTable(const Statement& s) {
     const std::string& name = s.target->name;
     const bool temp = isTemporaryName(name);
@@ -124,13 +133,9 @@ std::vector<SqlStep> Translator::createTable(const Statement& s) {
             identity = &c;
         const bool tablePk = s.primaryKey.size() == 1 && equalsNoCase(s.primaryKey[0], c.name);
         std::string col;
-        if (c.identity && (c.primaryKey || tablePk) && c.type.isInteger()) {
+        if (isRowidIdentity(c) && (c.primaryKey || tablePk)) {
+            // SQLite's AUTOINCREMENT numbers as IDENTITY(1,1) does: never a number used before.
             col = q(c.name) + " INTEGER PRIMARY KEY AUTOINCREMENT";
-            if (c.identitySeed != 1 || c.identityStep != 1) {
-                triggerColumn = c.name;
-                seed = c.identitySeed;
-                step = c.identityStep;
-            }
         } else {
             col = columnSql(c.name, c.type);
             if (c.identity) {
@@ -159,7 +164,7 @@ std::vector<SqlStep> Translator::createTable(const Statement& s) {
     const bool rowidKey = s.primaryKey.size() == 1 && [&] {
         for (const ColumnDef& c : s.columnDefs)
             if (equalsNoCase(c.name, s.primaryKey[0]))
-                return c.identity && c.type.isInteger();
+                return isRowidIdentity(c);
         return false;
     }();
     if (!s.primaryKey.empty() && !rowidKey)
@@ -188,17 +193,36 @@ std::vector<SqlStep> Translator::createTable(const Statement& s) {
     }
     const std::string triggerStart = std::string("CREATE ") + (temp ? "TEMP " : "") + "TRIGGER ";
     if (!triggerColumn.empty()) {
-        // IDENTITY with its own seed or outside the key: numbered by a trigger after each insert.
-        std::string check;
-        if (!raise.empty())
-            check = raise.substr(0, raise.size() - 1) + " WHERE (SELECT " + q(identity->name) + " FROM " +
-                    q(name) + " WHERE rowid = NEW.rowid)" + range + ";";
+        // IDENTITY with its own seed or step, or outside the key: the table's last number is kept
+        // in __tsql_identity (NULL: none yet), so a deleted number is never given again and
+        // TRUNCATE TABLE starts over at the seed. A trigger numbers each row inserted without a
+        // value (a number past the column's type fails the insert); a row inserted with a value
+        // beyond the last number moves it there.
+        const std::string schema = temp ? "temp" : "main";
+        const std::string key = quoteLiteral(name);
+        const std::string column = q(triggerColumn);
+        const std::string current = "(SELECT current FROM __tsql_identity WHERE name = " + key + ")";
+        const std::string check = raise.empty()
+                                      ? std::string()
+                                      : raise.substr(0, raise.size() - 1) + " WHERE " + current + range + ";";
+        steps.push_back({"CREATE TABLE IF NOT EXISTS " + schema +
+                             ".__tsql_identity (name TEXT PRIMARY KEY COLLATE NOCASE, current INTEGER)",
+                         {}});
+        steps.push_back({"INSERT OR REPLACE INTO " + schema + ".__tsql_identity (name, current) VALUES (" +
+                             key + ", NULL)",
+                         {}});
         steps.push_back({triggerStart + q(name + "__identity") + " AFTER INSERT ON " + q(name) +
-                             " FOR EACH ROW WHEN NEW." + q(triggerColumn) + " IS NULL BEGIN UPDATE " +
-                             q(name) + " SET " + q(triggerColumn) + " = (SELECT coalesce(max(" +
-                             q(triggerColumn) + "), " + std::to_string(seed - step) + ") + " +
-                             std::to_string(step) + " FROM " + q(name) + ") WHERE rowid = NEW.rowid; " +
-                             check + " END",
+                             " FOR EACH ROW WHEN NEW." + column +
+                             " IS NULL BEGIN UPDATE __tsql_identity SET current = coalesce(current + " +
+                             std::to_string(step) + ", " + std::to_string(seed) + ") WHERE name = " + key +
+                             "; " + check + " UPDATE " + q(name) + " SET " + column + " = " + current +
+                             " WHERE rowid = NEW.rowid; END",
+                         {}});
+        steps.push_back({triggerStart + q(name + "__identity_given") + " AFTER INSERT ON " + q(name) +
+                             " FOR EACH ROW WHEN NEW." + column +
+                             " IS NOT NULL BEGIN UPDATE __tsql_identity SET current = NEW." + column +
+                             " WHERE name = " + key + " AND (current IS NULL OR NEW." + column +
+                             (step < 0 ? " < " : " > ") + "current); END",
                          {}});
     } else if (!raise.empty()) {
         // Numbered by SQLite as the row id: the next value past the type's range fails the insert.

@@ -81,12 +81,17 @@ void Translator::addSystemFunctions(Builtins& table) {
         return t;
     };
 
-    // The identity of the session's last insert, wherever it happened.
+    // The identity value of the session's last insert (as @@IDENTITY), NULL before any.
     for (const char* name : {"scope_identity", "ident_current"})
-        table[name] = [](const Call&) {
+        table[name] = [](const Call& c) {
+            BindSource b;
+            b.kind = BindSource::Kind::Variable;
+            b.variable = "@@identity";
+            b.from = SqlType::decimal(38, 0);
+            b.to = b.from;
             TExpr t;
-            t.sql = "last_insert_rowid()";
-            t.type = SqlType::decimal(38, 0);
+            t.type = b.from;
+            t.sql = c.tr.bindSql(std::move(b));
             return t;
         };
 
