@@ -218,6 +218,15 @@ private slots:
                                                   "catch select error_number() as e end catch "
                                                   "select id from u order by id"
                                                << "e:int\n8115\n;\nid:tinyint\n254\n255";
+        QTest::newRow("identity key with its own seed past tinyint")
+            << "create table u (id tinyint identity(250, 5) primary key, v int)\ninsert u (v) values "
+               "(1)\ninsert u (v) values (2)\nbegin try insert u (v) values (3) end try begin catch select "
+               "error_number() as e end catch select id from u order by id"
+            << "e:int\n8115\n;\nid:tinyint\n250\n255";
+        QTest::newRow("identity after a truncate starts at the seed again")
+            << "create table u (id smallint identity(32766, 1) primary key, v int)\ninsert u (v) values "
+               "(1), (2)\ntruncate table u\ninsert u (v) values (3), (4)\nselect id, v from u order by id"
+            << "id:smallint,v:int\n32766|3\n32767|4";
         QTest::newRow("identity key past int") << "create table u (id int identity primary key, v "
                                                   "int)\ninsert u (id, v) values (2147483647, 0)\n"
                                                   "insert u (v) values (1)"
