@@ -90,6 +90,26 @@ bool IsDemoDatabase(TADOConnection& connection) {
     }
 }
 
+bool IsAdministrator(TADOConnection& connection, qint64 userId) {
+    try {
+        TADOQuery query;
+        query.SetConnection(&connection);
+        query.SQL()->Add(toUnicodeString(
+            QString(
+                "select (select count(*) from tbl_basicpopedom) as codes, "
+                "(select count(*) from tbl_sysuserpopedom s join tbl_basicpopedom b on b.BasicPopedom_NO = "
+                "s.BasicPopedom_NO where s.sysuser_id = %1) as held, "
+                "(select count(*) from tbl_sysuser where sysuser_id = %1 and sysuser_enabled = 1) as enabled")
+                .arg(userId)));
+        query.Open();
+        const qint64 codes = query.FieldByName(UnicodeString("codes"))->AsInteger();
+        return codes > 0 && query.FieldByName(UnicodeString("held"))->AsInteger() == codes &&
+               query.FieldByName(UnicodeString("enabled"))->AsInteger() == 1;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 void StorePasswordHash(TADOConnection& connection, qint64 userId, const QString& encodedHash) {
     const BatchOutcome outcome =
         connection.Execute(QString("update tbl_sysuser set sysuser_password = %1 where sysuser_id = %2 and "

@@ -31,6 +31,10 @@ std::vector<HostUser> LoadUsers(TADOConnection& connection);
 // Whether the database holds the demo data (its host setting 'demo_database' is '1'); false
 // for a database without the host's settings table.
 bool IsDemoDatabase(TADOConnection& connection);
+// Whether the user is the administrator: an enabled user who holds every permission code the
+// host has registered in tbl_basicpopedom (and there is at least one). False when it cannot be
+// read.
+bool IsAdministrator(TADOConnection& connection, qint64 userId);
 // Stores the user's encoded password hash. Throws an Exception naming the user when no
 // enabled user of that id was changed.
 void StorePasswordHash(TADOConnection& connection, qint64 userId, const QString& encodedHash);

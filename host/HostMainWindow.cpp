@@ -1,11 +1,12 @@
 #include "HostMainWindow.h"
 
-#include "core/QtText.h"
-#include "core/Strings.h"
 #include "ChangePassword.h"
 #include "HostDatabase.h"
 #include "LockScreen.h"
+#include "OperatorPasswordDialog.h"
 #include "PasswordHash.h"
+#include "core/QtText.h"
+#include "core/Strings.h"
 #include "ui/Application.h"
 #include "ui/Panel.h"
 
@@ -32,7 +33,8 @@ QString stateText(int state) {
 }
 } // namespace
 
-HostMainWindow::HostMainWindow(const HostSession& session) : TForm(nullptr, session.screen), session_(session) {
+HostMainWindow::HostMainWindow(const HostSession& session)
+    : TForm(nullptr, session.screen), session_(session) {
     setObjectName(QStringLiteral("HostMainWindow"));
     setWindowTitle(QStringLiteral("售票中心 — %1").arg(session.userName));
     setStyleSheet(QStringLiteral("HostMainWindow { background: #2f3b2f; }"
@@ -79,6 +81,22 @@ HostMainWindow::HostMainWindow(const HostSession& session) : TForm(nullptr, sess
         }
     });
     header->addWidget(changePassword);
+    // The administrator sets and resets the other operators' passwords.
+    if (IsAdministrator(*session_.connection, session_.userId)) {
+        auto* const setPasswords = new QPushButton(QStringLiteral("设置操作员密码"), this);
+        setPasswords->setObjectName(QStringLiteral("setOperatorPassword"));
+        connect(setPasswords, &QPushButton::clicked, this, [this] {
+            try {
+                if (const std::optional<HostUser> changed =
+                        SetOperatorPassword(*session_.connection, session_.userId, this))
+                    status_->setText(
+                        QStringLiteral("已设置 %1（%2）的密码。").arg(changed->name, changed->loginNo));
+            } catch (const std::exception& error) {
+                QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+            }
+        });
+        header->addWidget(setPasswords);
+    }
     auto* const body = new QHBoxLayout;
     body->addWidget(moduleList_, 0, Qt::AlignTop);
     body->addWidget(panel_);
@@ -88,9 +106,9 @@ HostMainWindow::HostMainWindow(const HostSession& session) : TForm(nullptr, sess
     layout->addLayout(body);
     layout->addWidget(status_);
 
-    lock_ = new LockScreen(this, QStringLiteral("%1（%2）").arg(session.userName, session.userLogin),
-                           [this](const QString& password) { return IsOperatorsPassword(password); },
-                           session.lockAfter);
+    lock_ = new LockScreen(
+        this, QStringLiteral("%1（%2）").arg(session.userName, session.userLogin),
+        [this](const QString& password) { return IsOperatorsPassword(password); }, session.lockAfter);
     connect(lock_, &LockScreen::LogoutRequested, this, &QWidget::close);
 }
 
@@ -98,14 +116,17 @@ bool HostMainWindow::IsOperatorsPassword(const QString& password) const {
     try {
         for (const HostUser& user : LoadUsers(*session_.connection)) {
             if (user.id == session_.userId)
-                return user.passwordHash.isEmpty() ? session_.demoDatabase : PasswordMatches(user.passwordHash, password);
+                return user.passwordHash.isEmpty() ? session_.demoDatabase
+                                                   : PasswordMatches(user.passwordHash, password);
         }
     } catch (const std::exception&) {
     }
     return false;
 }
 
-HostMainWindow::~HostMainWindow() { ShutDownModules(); }
+HostMainWindow::~HostMainWindow() {
+    ShutDownModules();
+}
 
 void HostMainWindow::LoadModule(const QString& path) {
     Module module;

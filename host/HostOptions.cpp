@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "ConnectionFile.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,11 +23,15 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
         "(default: " +
             DefaultDatabaseFile() + ").",
         "file");
-    const QCommandLineOption odbc("odbc",
-                                  "Use a SQL Server through unixODBC instead of the embedded database, e.g. "
-                                  "\"Driver=FreeTDS;Server=host;Port=1433;Database=Ticketing;UID=u;PWD=p;"
-                                  "TDS_Version=7.4;ClientCharset=UTF-8\".",
-                                  "connection-string");
+    const QCommandLineOption odbc(
+        "odbc",
+        "Use a SQL Server through unixODBC instead of the embedded database, e.g. "
+        "\"DSN=ticketing;UID=u\" (a data source of odbc.ini) or \"Driver=FreeTDS;Server=host;Port=1433;"
+        "Database=Ticketing;UID=u;TDS_Version=7.4;ClientCharset=UTF-8\". A password given here (PWD=) is "
+        "seen "
+        "by other local users; without --odbc and --database the connection string is read from " +
+            DefaultConnectionFile() + " (\"odbc = ...\", readable by its owner only).",
+        "connection-string");
     const QCommandLineOption connectOptions(
         "connect-options",
         "Options of the database connection, NAME=value separated by ';'. Embedded: TSQL_BUSY_TIMEOUT=ms "
@@ -41,14 +47,16 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
     const QCommandLineOption search("search", "With --screenshot: search once before taking the picture.");
     const QCommandLineOption module("module", "The module to load (default: Tovrask.so beside the program).",
                                     "file");
-    const QCommandLineOption setPassword("set-password",
-                                         "Set or reset the password of this user (login number or name), read "
-                                         "from standard input, and exit.",
-                                         "login");
-    const QCommandLineOption lockAfter("lock-after",
-                                       "Lock the window after this many minutes without input (default 5; 0: never).",
-                                       "minutes", "5");
-    parser.addOptions({user, database, odbc, connectOptions, screenshot, tab, search, module, setPassword, lockAfter});
+    const QCommandLineOption setPassword(
+        "set-password",
+        "Set or reset the password of this user (login number or name), read "
+        "from standard input, and exit.",
+        "login");
+    const QCommandLineOption lockAfter(
+        "lock-after", "Lock the window after this many minutes without input (default 5; 0: never).",
+        "minutes", "5");
+    parser.addOptions(
+        {user, database, odbc, connectOptions, screenshot, tab, search, module, setPassword, lockAfter});
     const auto usageError = [](const QString& problem) {
         fprintf(stderr, "ticket-office: %s\nTry 'ticket-office --help' for more.\n", qPrintable(problem));
         ::exit(2);

@@ -1,5 +1,6 @@
 // ticket-office: the ticket office program. Opens the ticketing database, logs a user in,
 // loads the settlement and balancing module and shows it in its window.
+#include "ConnectionFile.h"
 #include "HostDatabase.h"
 #include "HostLocale.h"
 #include "HostLogin.h"
@@ -33,7 +34,8 @@ int Fail(const QString& message, bool quiet) {
 int main(int argc, char* argv[]) {
     // Setting a password works on a machine without a display too.
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith("--set-password") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if (QByteArray(argv[i]).startsWith("--set-password") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
@@ -43,8 +45,15 @@ int main(int argc, char* argv[]) {
     InstallChineseTranslations(app);
     UseChineseLocaleUnlessSet();
     UseChineseFonts();
-    const HostOptions options = ParseHostOptions(QApplication::arguments());
+    HostOptions options = ParseHostOptions(QApplication::arguments());
     const bool unattended = !options.screenshot.isEmpty() || !options.setPassword.isEmpty();
+    // A password on the command line: covered in the process list from now on, and warned about,
+    // since it was readable there until now and stays in the shell's history.
+    const bool passwordGiven = HoldsPassword(options.odbc);
+    if (passwordGiven) {
+        CoverPasswordsInArguments(argc, argv);
+        fprintf(stderr, "ticket-office: warning: %s\n", qPrintable(CommandLinePasswordWarning()));
+    }
     if (unattended)
         SetAnimationWaitingForScreenshot();
 
@@ -55,6 +64,22 @@ int main(int argc, char* argv[]) {
     TADOQuery permissions;
     HostSession session;
     try {
+        // Neither --database nor --odbc: the connection file, when there is one.
+        if (options.odbc.isEmpty() && options.databaseFile.isEmpty()) {
+            if (const std::optional<StoredConnection> stored = ReadConnectionFile(DefaultConnectionFile())) {
+                options.odbc = stored->odbc;
+                if (options.connectOptions.isEmpty())
+                    options.connectOptions = stored->connectOptions;
+            }
+        }
+        if (passwordGiven && !unattended)
+            QMessageBox::warning(
+                nullptr, QStringLiteral("售票中心"),
+                QStringLiteral(
+                    "数据库密码写在了命令行上（--odbc 的 PWD=），本机其他用户可以在进程列表里看到它。"
+                    "请把连接串放进 %1（只有您能读：chmod 600），或使用 odbc.ini 中的 ODBC "
+                    "数据源（DSN=名称）。")
+                    .arg(DefaultConnectionFile()));
         OpenHostDatabase(connection,
                          options.databaseFile.isEmpty() ? DefaultDatabaseFile() : options.databaseFile,
                          options.odbc, options.connectOptions);

@@ -5,6 +5,7 @@
 #include "host/HostMainWindow.h"
 #include "host/LoginDelay.h"
 #include "host/LoginDialog.h"
+#include "host/OperatorPasswordDialog.h"
 #include "host/PasswordHash.h"
 #include "host/SetPasswordDialog.h"
 #include "support/TicketingTestDatabase.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -99,6 +101,10 @@ private slots:
     void setPasswordFromStandardInput_data();
     void setPasswordFromStandardInput();
     void operatorChangesOwnPassword();
+    void administratorSetsOperatorsPasswords();
+    void onlyTheAdministratorSetsPasswords_data();
+    void onlyTheAdministratorSetsPasswords();
+    void withdrawnRightsRefuseTheDialog();
 };
 
 void LoginTest::hashMatchesKnownVector() {
@@ -386,6 +392,166 @@ void LoginTest::operatorChangesOwnPassword() {
     QVERIFY(PasswordMatches(hash, "Zhou-Jianguo"));
     QVERIFY(!PasswordMatches(hash, "Correct-1"));
     QCOMPARE(window.findChild<QLabel*>("hostStatus")->text(), QString("密码已修改。"));
+}
+
+namespace {
+
+// The host's main window for a user who logged in.
+struct LoggedInWindow {
+    LoggedInWindow(TicketingTestDatabase& db, const HostUser& user)
+        : window(HostSession{&application, &screen, &db.Connection(), nullptr, user.id, user.name,
+                             user.loginNo, 1}) {
+        window.show();
+    }
+    QPushButton* SetPasswords() const { return window.findChild<QPushButton*>("setOperatorPassword"); }
+    QString Status() const { return window.findChild<QLabel*>("hostStatus")->text(); }
+
+    TApplication application;
+    TScreen screen;
+    HostMainWindow window;
+};
+
+// Logs in through the program's login, typing login and password.
+std::optional<HostUser> typedLogIn(TicketingTestDatabase& db, const QString& login, const QString& password) {
+    whenShown<LoginDialog>([login, password](LoginDialog* dialog) { typeLogin(dialog, login, password); });
+    return LogIn(db.Connection(), {}, noDelay());
+}
+
+// Types the operator and the new password twice into the administrator's dialog.
+void typeOperatorPassword(QWidget* dialog, const QString& login, const QString& password,
+                          const QString& repeated) {
+    auto* const choice = child<QComboBox>(dialog, "operator");
+    QTest::keyClick(choice->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(choice->lineEdit(), login);
+    auto* const first = child<QLineEdit>(dialog, "newPassword");
+    auto* const second = child<QLineEdit>(dialog, "repeatedPassword");
+    first->clear();
+    second->clear();
+    QTest::keyClicks(first, password);
+    QTest::keyClicks(second, repeated);
+    QTest::keyClick(second, Qt::Key_Return);
+}
+
+QStringList usersWithPasswords(TicketingTestDatabase& db) {
+    return db.Column(
+        "select sysuser_id from tbl_sysuser where sysuser_password is not null order by sysuser_id",
+        "sysuser_id");
+}
+
+} // namespace
+
+void LoginTest::administratorSetsOperatorsPasswords() {
+    ProductionDatabase production;
+    TicketingTestDatabase& db = production.db;
+    const std::optional<HostUser> administrator = typedLogIn(db, "1001", "Correct-1");
+    QVERIFY(administrator);
+    QVERIFY(IsAdministrator(db.Connection(), administrator->id));
+    LoggedInWindow host(db, *administrator);
+    QVERIFY(host.SetPasswords());
+
+    whenShown<OperatorPasswordDialog>([](OperatorPasswordDialog* dialog) {
+        // Every other enabled operator is listed; the administrator's own is changed with 修改密码.
+        auto* const choice = child<QComboBox>(dialog, "operator");
+        QCOMPARE(choice->count(), 6);
+        QCOMPARE(choice->findText("周建国（1001）"), -1);
+        QCOMPARE(choice->findText("刘洋（1008）"), -1);
+        typeOperatorPassword(dialog, "1001", "Wang-Fang-1", "Wang-Fang-1");
+        QCOMPARE(message(dialog), QString("没有名为“1001”的操作员。"));
+        typeOperatorPassword(dialog, "1003", "Wang-Fang-1", "Wang-Fang-2");
+        QCOMPARE(message(dialog), QString("两次输入的密码不一致。"));
+        typeOperatorPassword(dialog, "1003", "Wang", "Wang");
+        QCOMPARE(message(dialog), QString("密码至少 6 个字符。"));
+        QVERIFY(dialog->isVisible());
+        typeOperatorPassword(dialog, "1003", "Wang-Fang-1", "Wang-Fang-1");
+        QVERIFY(!dialog->isVisible());
+    });
+    QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
+    QCOMPARE(host.Status(), QString("已设置 王芳（1003）的密码。"));
+    QCOMPARE(usersWithPasswords(db), (QStringList{"1", "3"}));
+    std::optional<HostUser> seller = typedLogIn(db, "1003", "Wang-Fang-1");
+    QVERIFY(seller);
+    QCOMPARE(seller->id, 3);
+
+    // A reset from the list: the old password no longer logs in.
+    whenShown<OperatorPasswordDialog>([](OperatorPasswordDialog* dialog) {
+        auto* const choice = child<QComboBox>(dialog, "operator");
+        QTest::keyClick(choice, Qt::Key_Down);
+        QCOMPARE(choice->currentText(), QString("王芳（1003）"));
+        auto* const first = child<QLineEdit>(dialog, "newPassword");
+        auto* const second = child<QLineEdit>(dialog, "repeatedPassword");
+        QTest::keyClicks(first, "Wang-Fang-2");
+        QTest::keyClicks(second, "Wang-Fang-2");
+        QTest::keyClick(second, Qt::Key_Return);
+    });
+    QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
+    QCOMPARE(usersWithPasswords(db), (QStringList{"1", "3"}));
+    whenShown<LoginDialog>([](LoginDialog* dialog) {
+        typeLogin(dialog, "1003", "Wang-Fang-1");
+        QCOMPARE(message(dialog), LoginDialog::WrongLoginText());
+        typeLogin(dialog, "1003", "Wang-Fang-2");
+    });
+    seller = LogIn(db.Connection(), {}, noDelay());
+    QVERIFY(seller);
+    QCOMPARE(seller->id, 3);
+
+    // Cancelling stores nothing.
+    const QStringList before =
+        db.Column("select sysuser_password from tbl_sysuser order by sysuser_id", "sysuser_password");
+    whenShown<OperatorPasswordDialog>([](OperatorPasswordDialog* dialog) {
+        auto* const first = child<QLineEdit>(dialog, "newPassword");
+        QTest::keyClicks(first, "Nobody-Sees");
+        QTest::keyClick(first, Qt::Key_Escape);
+    });
+    QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
+    QCOMPARE(db.Column("select sysuser_password from tbl_sysuser order by sysuser_id", "sysuser_password"),
+             before);
+}
+
+void LoginTest::onlyTheAdministratorSetsPasswords_data() {
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<QString>("withdrawn"); // a code taken from the user first
+    QTest::addColumn<bool>("administrator");
+    QTest::newRow("every code") << 1 << "" << true;
+    QTest::newRow("one code short") << 1 << "008/002/002" << false;
+    QTest::newRow("seller") << 2 << "" << false;
+    QTest::newRow("balancing only") << 7 << "" << false;
+    QTest::newRow("disabled, given every code") << 8 << "" << false;
+}
+
+void LoginTest::onlyTheAdministratorSetsPasswords() {
+    QFETCH(int, userId);
+    QFETCH(QString, withdrawn);
+    QFETCH(bool, administrator);
+    TicketingTestDatabase db;
+    if (userId == 8)
+        db.Execute(
+            "insert into tbl_sysuserpopedom (sysuser_id, BasicPopedom_NO) select 8, BasicPopedom_NO from "
+            "tbl_basicpopedom");
+    if (!withdrawn.isEmpty())
+        db.Execute(QString("delete from tbl_sysuserpopedom where sysuser_id = %1 and BasicPopedom_NO = '%2'")
+                       .arg(userId)
+                       .arg(withdrawn));
+    QCOMPARE(IsAdministrator(db.Connection(), userId), administrator);
+    LoggedInWindow host(db, HostUser{userId, "操作员", QString::number(1000 + userId), {}});
+    QCOMPARE(host.SetPasswords() != nullptr, administrator);
+}
+
+void LoginTest::withdrawnRightsRefuseTheDialog() {
+    ProductionDatabase production;
+    TicketingTestDatabase& db = production.db;
+    const std::optional<HostUser> administrator = typedLogIn(db, "1001", "Correct-1");
+    QVERIFY(administrator);
+    LoggedInWindow host(db, *administrator);
+    QVERIFY(host.SetPasswords());
+    db.Execute("delete from tbl_sysuserpopedom where sysuser_id = 1 and BasicPopedom_NO = '008/001/002'");
+    QString shown;
+    whenShown<QMessageBox>([&shown](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
+    QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
+    QCOMPARE(shown, QString("操作员 1 不是管理员，不能设置别人的密码。"));
+    QCOMPARE(usersWithPasswords(db), QStringList{"1"});
 }
 
 QTEST_MAIN(LoginTest)
