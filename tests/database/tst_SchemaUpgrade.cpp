@@ -124,6 +124,14 @@ void SchemaUpgradeTest::olderDatabaseIsBroughtUpToDate() {
     TDB_CHECK(rowsAfter = rowCounts(*older));
     for (const QString& table : rowsBefore)
         QVERIFY2(rowsAfter.contains(table), qPrintable(table));
+    // The password column takes a whole Argon2id hash in its encoded form (the older one held 64).
+    const std::string hash =
+        "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$CTFhFdXPJO1aFaMaO6Mm5c8y7cJHAph8ArZWb2GRPPc";
+    TDB_CHECK(
+        QCOMPARE(scalar(*older, "UPDATE dbo.tbl_sysuser SET sysuser_password = '" + hash +
+                                    "' WHERE sysuser_id = 1\n"
+                                    "SELECT sysuser_password FROM dbo.tbl_sysuser WHERE sysuser_id = 1"),
+                 QString::fromStdString(hash)));
     // The statistics functions answer as on a fresh database.
     const std::string search =
         "SELECT * FROM dbo.stat_tovrsak('', '', '2000-01-01 00:00:00', '2100-01-01 23:59:59')";
