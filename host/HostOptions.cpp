@@ -44,6 +44,10 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
                                         "file");
     const QCommandLineOption tab("tab", "With --screenshot: the tab to show, settle (default) or balance.",
                                  "tab", "settle");
+    const QCommandLineOption screen("screen",
+                                    "With --screenshot: what to picture, window (default), login (the login "
+                                    "dialog) or lock (the lock screen over the window).",
+                                    "screen", "window");
     const QCommandLineOption search("search", "With --screenshot: search once before taking the picture.");
     const QCommandLineOption module("module", "The module to load (default: Tovrask.so beside the program).",
                                     "file");
@@ -55,8 +59,8 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
     const QCommandLineOption lockAfter(
         "lock-after", "Lock the window after this many minutes without input (default 5; 0: never).",
         "minutes", "5");
-    parser.addOptions(
-        {user, database, odbc, connectOptions, screenshot, tab, search, module, setPassword, lockAfter});
+    parser.addOptions({user, database, odbc, connectOptions, screenshot, tab, screen, search, module,
+                       setPassword, lockAfter});
     const auto usageError = [](const QString& problem) {
         fprintf(stderr, "ticket-office: %s\nTry 'ticket-office --help' for more.\n", qPrintable(problem));
         ::exit(2);
@@ -83,6 +87,7 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
     options.connectOptions = parser.value(connectOptions);
     options.screenshot = parser.value(screenshot);
     options.tab = parser.value(tab);
+    options.screen = parser.value(screen);
     options.search = parser.isSet(search);
     options.modulePath = parser.value(module);
     options.setPassword = parser.value(setPassword);
@@ -96,6 +101,11 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
     if (options.tab != "settle" && options.tab != "balance") {
         fprintf(stderr, "ticket-office: --tab must be settle or balance, not \"%s\"\n",
                 qPrintable(options.tab));
+        ::exit(2);
+    }
+    if (options.screen != "window" && options.screen != "login" && options.screen != "lock") {
+        fprintf(stderr, "ticket-office: --screen must be window, login or lock, not \"%s\"\n",
+                qPrintable(options.screen));
         ::exit(2);
     }
     if (!options.odbc.isEmpty() && !options.databaseFile.isEmpty()) {

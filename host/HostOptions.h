@@ -11,6 +11,7 @@ struct HostOptions {
     QString connectOptions; // "NAME=value;..." for the database connection (timeouts)
     QString screenshot;     // render to this PNG and exit
     QString tab;            // for --screenshot: "settle" or "balance"
+    QString screen;         // for --screenshot: "window", "login" or "lock"
     QString modulePath;     // the module to load; empty: Tovrask.so beside the program
     QString setPassword;    // set this login's password from standard input and exit
     int lockMinutes = 5;    // minutes without input before the window locks; 0: never

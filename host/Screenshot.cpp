@@ -1,12 +1,16 @@
 #include "Screenshot.h"
 
+#include "HostDatabase.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "LockScreen.h"
+#include "LoginDialog.h"
 #include "UnattendedPresenter.h"
 #include "ui/Animation.h"
 #include "ui/Panel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -32,6 +36,20 @@ void ClickControl(QWidget* root, const char* name) {
     Settle();
 }
 
+// Fills the named password field of root with a sample, shown as dots.
+void TypeSamplePassword(QWidget* root, const char* name) {
+    if (auto* const field = root->findChild<QLineEdit*>(QString::fromLatin1(name)))
+        field->setText(QStringLiteral("sample"));
+    Settle();
+}
+
+bool SavePicture(const QPixmap& picture, const HostOptions& options) {
+    if (picture.save(options.screenshot, "PNG"))
+        return true;
+    fprintf(stderr, "ticket-office: cannot write the screenshot %s\n", qPrintable(options.screenshot));
+    return false;
+}
+
 } // namespace
 
 void SetAnimationWaitingForScreenshot() {
@@ -48,14 +66,22 @@ int TakeScreenshot(HostMainWindow& window, const HostOptions& options) {
     if (options.search)
         ClickControl(window.Panel(), "img_settlesearch");
     Settle();
-    const QPixmap picture = window.grab();
-    if (!picture.save(options.screenshot, "PNG")) {
-        fprintf(stderr, "ticket-office: cannot write the screenshot %s\n", qPrintable(options.screenshot));
-        return 1;
+    if (options.screen == "lock") {
+        window.Lock()->Lock();
+        TypeSamplePassword(window.Lock(), "unlockPassword");
     }
+    if (!SavePicture(window.grab(), options))
+        return 1;
     window.ShutDownModules();
     TApplication::SetPresenter(nullptr);
     // The picture shows what the module showed; a message on the way means it is not the
     // picture that was asked for.
     return presenter->Shown() == 0 ? 0 : 1;
+}
+
+int TakeLoginScreenshot(TADOConnection& connection, const HostOptions& options) {
+    LoginDialog dialog(connection, LoadUsers(connection), IsDemoDatabase(connection));
+    dialog.show();
+    TypeSamplePassword(&dialog, "password");
+    return SavePicture(dialog.grab(), options) ? 0 : 1;
 }

@@ -95,6 +95,8 @@ int main(int argc, char* argv[]) {
             // Pictures are taken of the demo only: they log in without a password.
             if (!demo)
                 return Fail(QStringLiteral("--screenshot 只用于演示数据库。"), unattended);
+            if (options.screen == "login")
+                return TakeLoginScreenshot(connection, options);
             const std::vector<HostUser> users = LoadUsers(connection);
             const HostUser* const found = options.user.isEmpty() ? (users.empty() ? nullptr : &users.front())
                                                                  : FindUser(users, options.user);

@@ -29,6 +29,8 @@ private slots:
     void qtTextsAreChinese();
     void helpListsEveryOption();
     void screenshotOfFreshDemoDatabase();
+    void screenshotsOfLoginAndLock_data();
+    void screenshotsOfLoginAndLock();
     void unknownUserIsRefused();
     void screenshotReportsAMessageBoxAndFails();
 
@@ -108,7 +110,8 @@ void HostTest::helpListsEveryOption() {
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* option : {"--user", "--database", "--odbc", "--screenshot", "--tab", "--search"})
+    for (const char* option :
+         {"--user", "--database", "--odbc", "--screenshot", "--tab", "--screen", "--search"})
         QVERIFY2(help.contains(option), option);
 }
 
@@ -126,6 +129,37 @@ void HostTest::screenshotOfFreshDemoDatabase() {
     const QImage image(picture);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() >= 1280 && image.height() >= 728);
+}
+
+void HostTest::screenshotsOfLoginAndLock_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("covered"); // the lock screen's colour over the module's panel
+    QTest::newRow("window") << "window" << false;
+    QTest::newRow("login") << "login" << false;
+    QTest::newRow("lock") << "lock" << true;
+}
+
+void HostTest::screenshotsOfLoginAndLock() {
+    QFETCH(QString, screen);
+    QFETCH(bool, covered);
+    QTemporaryDir data;
+    QProcess process;
+    const QString picture = data.filePath("office.png");
+    process.start(program(),
+                  {"--database", data.filePath("t.db"), "--screenshot", picture, "--screen", screen});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QImage image(picture);
+    QVERIFY(!image.isNull());
+    if (screen == "login") {
+        // The dialog alone, not the window.
+        QVERIFY2(image.width() < 800 && image.height() < 400, qPrintable(QString::number(image.width())));
+        return;
+    }
+    QVERIFY(image.width() >= 1280 && image.height() >= 728);
+    const QColor lockColour("#2f3b2f");
+    QCOMPARE(image.pixelColor(700, 300) == lockColour, covered);
+    QCOMPARE(image.pixelColor(image.width() - 40, image.height() - 60) == lockColour, covered);
 }
 
 void HostTest::unknownUserIsRefused() {
