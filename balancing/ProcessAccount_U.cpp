@@ -1,12 +1,15 @@
 #include "ProcessAccount_U.h"
 
 #include "boundary/ModuleEvents.h"
+#include "boundary/UserPopedom_U.h"
 #include "boundary/Var_U.h"
 #include "core/NumberText.h"
 #include "core/QtText.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "history/SettlementHistory_U.h"
 #include "sales/FrameQuery.h"
+#include "sales/GridExport.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/PopupMenu.h"
@@ -74,6 +77,7 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     Qry_cal = CreateQuery(this, QStringLiteral("Qry_cal"));
     Qry_OrgStored = CreateQuery(this, QStringLiteral("Qry_OrgStored"));
     bindEvents();
+    addAuditAndExport();
 
     // Bind the queries, set the dates and pictures, fill the lists: nothing is searched yet.
     Qry_OrgStored->SetConnection(ModuleConnection);
@@ -106,6 +110,16 @@ void TProccessAccount_F::buildGrid() {
     cxgrdbclmn_SeletedNO = AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, gridColumns[0]);
     for (const TGridColumnLayout& column : std::span(gridColumns).subspan(1))
         AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
+}
+
+// The audit view's button in the free space left of the restore button, and the list's export
+// from the grid's context menu.
+void TProccessAccount_F::addAuditAndExport() {
+    AddHistoryButton(*this, QStringLiteral("btn_AuditTrail"), QStringLiteral("操作记录"),
+                     QRect(877, 536, 120, 34), TSettlementHistory_F::TPage::Audit);
+    CreateExportMenu(*cxgrdbtblvwGrid1DBTableView1, QStringLiteral("pm_export"),
+                     QStringLiteral("平账列表.csv"),
+                     [] { return CheckPopedom(UnicodeString(u"008/002/001")); });
 }
 
 void TProccessAccount_F::bindEvents() {

@@ -106,6 +106,8 @@ private:
     void buildGrid();
     // Joins the controls' events to the handlers through the module's dispatcher.
     void bindEvents();
+    // The audit view's button and the list's CSV export.
+    void addAuditAndExport();
     // Sets lbl_money to the marked-total line.
     void showMarkedTotal();
     // Voids one ticket, the list standing on its row; Skipped when the sales no longer hold it

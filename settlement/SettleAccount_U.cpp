@@ -10,7 +10,9 @@
 #include "core/QtText.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "history/SettlementHistory_U.h"
 #include "sales/FrameQuery.h"
+#include "sales/GridExport.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/Application.h"
@@ -66,6 +68,7 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     N_N4 = pm_payment->Items(1);
     buildGrid();
     bindEvents();
+    addHistoryAndExport();
 
     // Bind the queries, set the dates and pictures, fill the lists: nothing is searched yet.
     qry_settle->SetConnection(ModuleConnection);
@@ -95,6 +98,16 @@ void TSettleAccount_F::buildGrid() {
     cxgrdbtblvwGrid1DBTableView1->SetSelectionStyle(cxstyl2);
     for (const TGridColumnLayout& column : gridColumns)
         AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
+}
+
+// The history window's button in the free space left of the settle button, and the list's export
+// from the grid's context menu.
+void TSettleAccount_F::addHistoryAndExport() {
+    AddHistoryButton(*this, QStringLiteral("btn_History"), QStringLiteral("结账历史"),
+                     QRect(611, 536, 120, 34), TSettlementHistory_F::TPage::Settlements);
+    CreateExportMenu(*cxgrdbtblvwGrid1DBTableView1, QStringLiteral("pm_export"),
+                     QStringLiteral("结账列表.csv"),
+                     [] { return CheckPopedom(UnicodeString(u"008/001/001")); });
 }
 
 void TSettleAccount_F::bindEvents() {

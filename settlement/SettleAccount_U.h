@@ -88,6 +88,7 @@ private:
     void buildGrid();
     // Joins the controls' events to the handlers through the module's dispatcher.
     void bindEvents();
+    void addHistoryAndExport();
     // Sets lbl_money and lbl_Cash from the working table. A total that cannot be read is
     // reported to the user and shown as unknown, and the totals after it are not tried.
     void ShowTotals();
