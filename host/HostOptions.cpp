@@ -49,6 +49,9 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
                                     "dialog) or lock (the lock screen over the window).",
                                     "screen", "window");
     const QCommandLineOption search("search", "With --screenshot: search once before taking the picture.");
+    const QCommandLineOption history(
+        "history", "With --screenshot: open the settlement history (settle tab) or the audit "
+                   "view (balance tab), search today's rows and picture that window.");
     const QCommandLineOption module("module", "The module to load (default: Tovrask.so beside the program).",
                                     "file");
     const QCommandLineOption setPassword(
@@ -59,7 +62,7 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
     const QCommandLineOption lockAfter(
         "lock-after", "Lock the window after this many minutes without input (default 5; 0: never).",
         "minutes", "5");
-    parser.addOptions({user, database, odbc, connectOptions, screenshot, tab, screen, search, module,
+    parser.addOptions({user, database, odbc, connectOptions, screenshot, tab, screen, search, history, module,
                        setPassword, lockAfter});
     const auto usageError = [](const QString& problem) {
         fprintf(stderr, "ticket-office: %s\nTry 'ticket-office --help' for more.\n", qPrintable(problem));
@@ -89,6 +92,7 @@ HostOptions ParseHostOptions(const QStringList& arguments) {
     options.tab = parser.value(tab);
     options.screen = parser.value(screen);
     options.search = parser.isSet(search);
+    options.history = parser.isSet(history);
     options.modulePath = parser.value(module);
     options.setPassword = parser.value(setPassword);
     bool minutesRead = false;

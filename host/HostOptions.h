@@ -16,6 +16,7 @@ struct HostOptions {
     QString setPassword;    // set this login's password from standard input and exit
     int lockMinutes = 5;    // minutes without input before the window locks; 0: never
     bool search = false;    // for --screenshot: search once before the picture is taken
+    bool history = false;   // for --screenshot: picture the history window (settle) or audit view (balance)
 };
 
 // Parses the program's arguments; prints help or an error and exits on --help or bad input.

@@ -70,7 +70,18 @@ int TakeScreenshot(HostMainWindow& window, const HostOptions& options) {
         window.Lock()->Lock();
         TypeSamplePassword(window.Lock(), "unlockPassword");
     }
-    if (!SavePicture(window.grab(), options))
+    QWidget* pictured = &window;
+    if (options.history) {
+        const bool audit = options.tab == "balance";
+        ClickControl(window.Panel(), audit ? "btn_AuditTrail" : "btn_History");
+        pictured = window.Panel()->findChild<QWidget*>(QStringLiteral("SettlementHistory_F"));
+        if (!pictured) {
+            fprintf(stderr, "ticket-office: the module opened no history window\n");
+            return 1;
+        }
+        ClickControl(pictured, audit ? "btn_AuditSearch" : "btn_HistSearch");
+    }
+    if (!SavePicture(pictured->grab(), options))
         return 1;
     window.ShutDownModules();
     TApplication::SetPresenter(nullptr);

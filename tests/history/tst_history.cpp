@@ -83,6 +83,7 @@ private slots:
     void searchByRangeAndOperator();
     void settlementExportsToCsv();
     void gridListExportsFromItsContextMenu();
+    void auditViewFromTheBalancingTab();
     void permissionCodes_data();
     void permissionCodes();
 
@@ -276,6 +277,28 @@ void HistoryTest::gridListExportsFromItsContextMenu() {
     QVERIFY2(lines.value(1).contains(",35.5,35.5,T01,现金,售票,"), qPrintable(lines.value(1)));
     QVERIFY2(lines.value(2).contains(",-0.7,-0.7,T02,储值卡,售票,"), qPrintable(lines.value(2)));
     QCOMPARE(lines.size(), 4);
+}
+
+// The balancing tab opens the same window on its audit page; its grid exports from its menu too.
+void HistoryTest::auditViewFromTheBalancingTab() {
+    setUp({sale("T01", "10", true, "09:00:00")});
+    frame_->Search(March5, March7);
+    frame_->Settle();
+    (**presenter_).Clear();
+    QWidget& window = *host_->Panel->findChild<QWidget*>("AccountManage_F");
+    click(child<QWidget>(window, "img_ProcessAccount"));
+    TestHost::Pump();
+    QWidget& balancing = child<QWidget>(*host_->Panel, "ProccessAccount_F");
+    QVERIFY(balancing.findChild<TPopupMenu*>("pm_export"));
+
+    click(child<QPushButton>(balancing, "btn_AuditTrail"));
+
+    auto* const history = balancing.findChild<QDialog*>("SettlementHistory_F");
+    QVERIFY(history && history->isVisible());
+    QCOMPARE(child<QTabWidget>(*history, "tab_History").currentIndex(), 1);
+    searchHistory(*history, QDate::currentDate(), QDate::currentDate(), 0, "audit");
+    QCOMPARE(column(query(*history, "qry_audit"), "action_name"), QStringList{"结账"});
+    QVERIFY((**presenter_).Messages().empty());
 }
 
 void HistoryTest::permissionCodes_data() {
