@@ -3,6 +3,7 @@
 #include "ChangePassword.h"
 #include "HostDatabase.h"
 #include "LockScreen.h"
+#include "LoginAudit.h"
 #include "OperatorPasswordDialog.h"
 #include "PasswordHash.h"
 #include "core/QtText.h"
@@ -110,6 +111,10 @@ HostMainWindow::HostMainWindow(const HostSession& session)
         this, QStringLiteral("%1（%2）").arg(session.userName, session.userLogin),
         [this](const QString& password) { return IsOperatorsPassword(password); }, session.lockAfter);
     connect(lock_, &LockScreen::LogoutRequested, this, &QWidget::close);
+    connect(lock_, &LockScreen::LockedNow, this, [this] { Audit(TAuditAction::Lock, TAuditOutcome::Done); });
+    connect(lock_, &LockScreen::Unlocked, this, [this] { Audit(TAuditAction::Unlock, TAuditOutcome::Done); });
+    connect(lock_, &LockScreen::UnlockRefused, this,
+            [this] { Audit(TAuditAction::Unlock, TAuditOutcome::Failed, QStringLiteral("密码错误")); });
 }
 
 bool HostMainWindow::IsOperatorsPassword(const QString& password) const {
@@ -122,6 +127,11 @@ bool HostMainWindow::IsOperatorsPassword(const QString& password) const {
     } catch (const std::exception&) {
     }
     return false;
+}
+
+void HostMainWindow::Audit(TAuditAction action, TAuditOutcome outcome, const QString& detail) const {
+    WriteLoginEvent(*session_.connection,
+                    {action, outcome, session_.userId, session_.userName, session_.terminalId, detail});
 }
 
 HostMainWindow::~HostMainWindow() {
@@ -160,6 +170,7 @@ TDllInterface HostMainWindow::Record(const Module& module) const {
     record.UserNo = toUnicodeString(session_.userLogin);
     record.UserName = toUnicodeString(session_.userName);
     record.TerminalID = session_.terminalId;
+    record.TerminalNo = toUnicodeString(TerminalNumberText(session_.terminalId));
     record.WorkStartTime = TDateTime::Now();
     record.WorkEndTime = TDateTime::CurrentDate();
     record.ComputerName = AnsiString(QSysInfo::machineHostName().toStdString());
@@ -227,5 +238,10 @@ void HostMainWindow::ShutDownModules() {
 
 void HostMainWindow::closeEvent(QCloseEvent* event) {
     ShutDownModules();
+    if (!loggedOut_) {
+        loggedOut_ = true;
+        Audit(TAuditAction::Logout, TAuditOutcome::Done,
+              lock_->Locked() ? QStringLiteral("从锁屏注销") : QString());
+    }
     event->accept();
 }

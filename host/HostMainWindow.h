@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ModuleLibrary.h"
+#include "audit/AuditTrail.h"
 #include "ui/Form.h"
 
 #include <QLabel>
@@ -28,8 +29,8 @@ struct HostSession {
     QString userName;
     QString userLogin;
     int terminalId = 1;
-    bool demoDatabase = false;                    // operators without a password may unlock
-    std::chrono::milliseconds lockAfter{0};       // time without input before the lock; 0: never
+    bool demoDatabase = false;              // operators without a password may unlock
+    std::chrono::milliseconds lockAfter{0}; // time without input before the lock; 0: never
 };
 
 class HostMainWindow : public TForm {
@@ -67,6 +68,8 @@ private:
     // Whether password unlocks: the operator's current one (read again from the database).
     bool IsOperatorsPassword(const QString& password) const;
     void ShowState(Module& module, State state);
+    // Writes the operator's lock, unlock or logout to the audit trail.
+    void Audit(TAuditAction action, TAuditOutcome outcome, const QString& detail = {}) const;
     Module* ModuleByHandle(std::uintptr_t handle);
 
     HostSession session_;
@@ -75,4 +78,5 @@ private:
     TRzPanel* panel_ = nullptr;
     QLabel* status_ = nullptr;
     LockScreen* lock_ = nullptr;
+    bool loggedOut_ = false; // the logout is written once
 };

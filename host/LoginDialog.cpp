@@ -77,6 +77,7 @@ void LoginDialog::attempt() {
     if (!user) {
         SpendPasswordCheck(password);
         refuse();
+        emit AttemptRefused(fixedUser_.isEmpty() ? choice_->currentText().trimmed() : fixedUser_, 0);
         return;
     }
     if (user->passwordHash.isEmpty()) {
@@ -84,6 +85,7 @@ void LoginDialog::attempt() {
             return;
     } else if (!PasswordMatches(user->passwordHash, password)) {
         refuse();
+        emit AttemptRefused(user->name, user->id);
         return;
     }
     chosen_ = static_cast<std::size_t>(user - users_.data());

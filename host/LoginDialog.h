@@ -31,6 +31,11 @@ public:
     // The message shown for a wrong login or password.
     static QString WrongLoginText() { return QStringLiteral("登录号或密码错误。"); }
 
+signals:
+    // An attempt was refused: typed is the operator as given; userId the enabled operator it
+    // names, 0 when it names none.
+    void AttemptRefused(const QString& typed, qint64 userId);
+
 private:
     void attempt();
     const HostUser* findUser() const;

@@ -4,6 +4,7 @@
 #include "host/HostMainWindow.h"
 #include "host/LockScreen.h"
 #include "host/PasswordHash.h"
+#include "support/AuditTrailRows.h"
 #include "support/RecordingPresenter.h"
 #include "support/TicketingTestDatabase.h"
 
@@ -115,6 +116,10 @@ void LockTest::idleWindowLocksAndOnlyThePasswordUnlocks() {
     QCOMPARE(host.window->ModuleState(0), QString("已打开"));
     // And it locks again after the next idle time.
     QTRY_VERIFY_WITH_TIMEOUT(lock->Locked(), 3000);
+    // Each lock and each unlocking password is in the trail; Enter during the wait is not.
+    QCOMPARE(audittrail::Rows(host.db),
+             (QStringList{"lock|done|1|周建国|1|1|0|0|0||||", "unlock|failed|1|周建国|1|1|0|0|0||||密码错误",
+                          "unlock|done|1|周建国|1|1|0|0|0||||", "lock|done|1|周建国|1|1|0|0|0||||"}));
 }
 
 void LockTest::inputPostponesTheLock() {
@@ -135,6 +140,11 @@ void LockTest::logoutClosesTheWindow() {
     QTest::mouseClick(host.Child<QPushButton>("logout"), Qt::LeftButton);
     QVERIFY(!host.window->isVisible());
     QCOMPARE(host.window->ModuleState(0), QString("已关闭"));
+    QCOMPARE(audittrail::Rows(host.db), (QStringList{"lock|done|1|周建国|1|1|0|0|0||||",
+                                                     "logout|done|1|周建国|1|1|0|0|0||||从锁屏注销"}));
+    // Closing again writes no second logout.
+    host.window->close();
+    QCOMPARE(audittrail::Rows(host.db).size(), 2);
 }
 
 void LockTest::demoOperatorWithoutPasswordUnlocks() {

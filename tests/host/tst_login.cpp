@@ -8,6 +8,7 @@
 #include "host/OperatorPasswordDialog.h"
 #include "host/PasswordHash.h"
 #include "host/SetPasswordDialog.h"
+#include "support/AuditTrailRows.h"
 #include "support/TicketingTestDatabase.h"
 
 #include "ui/Application.h"
@@ -166,6 +167,12 @@ void LoginTest::wrongPasswordAndUnknownLoginGetOneMessage() {
     const std::optional<HostUser> user = LogIn(production.db.Connection(), {}, noDelay());
     QVERIFY(user);
     QCOMPARE(user->id, 1);
+    // The trail tells the failures apart; the screen does not.
+    QCOMPARE(audittrail::Rows(production.db),
+             (QStringList{"login_failed|failed|1|周建国|1|1|0|0|0||||密码错误",
+                          "login_failed|failed||9999|1|1|0|0|0||||没有此登录号，或已停用",
+                          "login_failed|failed||1008|1|1|0|0|0||||没有此登录号，或已停用",
+                          "login|done|1|周建国|1|1|0|0|0||||"}));
 }
 
 void LoginTest::failuresMakeTheNextAttemptWait() {
@@ -248,6 +255,10 @@ void LoginTest::demoDatabaseLetsOperatorsWithoutPasswordIn() {
     user = LogIn(demo.Connection(), {}, noDelay());
     QVERIFY(user);
     QCOMPARE(user->id, 4);
+    QCOMPARE(audittrail::Rows(demo), (QStringList{"login|done|2|李晓梅|1|1|0|0|0||||--user，演示数据库",
+                                                  "login|done|3|王芳|1|1|0|0|0||||演示数据库，无密码",
+                                                  "login_failed|failed|4|陈静|1|1|0|0|0||||密码错误",
+                                                  "login|done|4|陈静|1|1|0|0|0||||"}));
 }
 
 void LoginTest::elsewhereAnOperatorWithoutPasswordSetsOne() {
