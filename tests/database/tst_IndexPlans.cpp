@@ -81,6 +81,14 @@ void IndexPlansTest::lookupSeeksAnIndex_data() {
         sellTime);
     row("balancing search",
         searchBatch(Variant::Balancing, "", "", "2024-03-05 00:00:00", "2024-03-07 23:59:59"), sellTime);
+    // The audit view's rows of a range, as the history window asks for them.
+    row("audit trail of a range",
+        " SELECT audit_id, audit_time, audit_action, audit_outcome, sysuser_name, terminal_no, listed_count,"
+        " ticket_count, skipped_count, amount, cash_amount, settlement_id, audit_detail FROM dbo.tbl_audit"
+        " WHERE audit_time >= CONVERT(datetime, '2024-03-05 00:00:00', 120)"
+        " AND audit_time < DATEADD(second, 1, CONVERT(datetime, '2024-03-07 23:59:59', 120))"
+        " ORDER BY audit_time DESC, audit_id DESC",
+        {"SEARCH tbl_audit USING INDEX", "IX_audit_time"});
 }
 
 void IndexPlansTest::lookupSeeksAnIndex() {
