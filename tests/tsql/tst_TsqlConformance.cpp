@@ -412,7 +412,7 @@ private slots:
                "real,l:char,"
                "m:varchar,n:nchar,o:nvarchar,p:text,q:ntext,r:datetime,s:smalldatetime,t:date,u:"
                "uniqueidentifier\n"
-               "1|2|3|4|1|5.25|6.5|7.125|8|9.5|10.5|abc|x|中|文字|t|nt|2024-03-05 10:11:12.345|2024-03-05 "
+               "1|2|3|4|1|5.25|6.5|7.125|8|9.5|10.5|abc|x|中 |文字|t|nt|2024-03-05 10:11:12.345|2024-03-05 "
                "10:11:00.000|2024-03-05|6F9619FF-8B86-D011-B42D-00C04FC964FF";
         QTest::newRow("values out of a column's range")
             << "create table #r (d tinyint)\ninsert into #r values (300)"

@@ -196,8 +196,14 @@ Int128 floatToExact(double d, const SqlType& to) {
 }
 
 std::string fitLength(std::string s, const SqlType& to) {
-    if (to.length > 0 && utf8Length(s) > static_cast<std::size_t>(to.length))
-        s = std::string(utf8Prefix(s, static_cast<std::size_t>(to.length)));
+    if (to.length <= 0)
+        return s;
+    const std::size_t length = utf8Length(s);
+    const auto wanted = static_cast<std::size_t>(to.length);
+    if (length > wanted)
+        s = std::string(utf8Prefix(s, wanted));
+    else if (to.base == BaseType::Char || to.base == BaseType::NChar)
+        s.append(wanted - length, ' '); // char(n) and nchar(n) hold n characters, blank-padded
     return s;
 }
 
@@ -215,6 +221,55 @@ bool isDecimalText(std::string_view t) {
             return false;
     }
     return digit;
+}
+
+// Byte length of the currency symbol that text starts with (UTF-8), 0 when none: the symbols
+// money and smallmoney accept before their digits ($, ¢, £, ¤, ¥, €, the other currency signs of
+// U+20A0..U+20B1, ৲, ৳, ฿, ៛, ﷼ and the full-width and small forms).
+std::size_t currencySymbolLength(std::string_view t) {
+    if (t.empty())
+        return 0;
+    const auto b0 = static_cast<unsigned char>(t[0]);
+    if (b0 == '$')
+        return 1;
+    char32_t cp = 0;
+    std::size_t n = 0;
+    if (b0 >= 0xC0 && b0 < 0xE0 && t.size() >= 2) {
+        cp = (b0 & 0x1F) << 6 | (static_cast<unsigned char>(t[1]) & 0x3F);
+        n = 2;
+    } else if (b0 >= 0xE0 && b0 < 0xF0 && t.size() >= 3) {
+        cp = (b0 & 0x0F) << 12 | (static_cast<unsigned char>(t[1]) & 0x3F) << 6 |
+             (static_cast<unsigned char>(t[2]) & 0x3F);
+        n = 3;
+    } else {
+        return 0;
+    }
+    const bool symbol = (cp >= 0xA2 && cp <= 0xA5) || cp == 0x9F2 || cp == 0x9F3 || cp == 0xE3F ||
+                        cp == 0x17DB || (cp >= 0x20A0 && cp <= 0x20B1) || cp == 0xFDFC || cp == 0xFE69 ||
+                        cp == 0xFF04 || cp == 0xFFE0 || cp == 0xFFE1 || cp == 0xFFE5 || cp == 0xFFE6;
+    return symbol ? n : 0;
+}
+
+// Money text as a plain decimal: one currency symbol before or after the sign and the commas
+// grouping the whole part ("$1,234.56", "-¥4.91") dropped, as SQL Server reads money.
+std::string plainMoneyText(std::string_view t) {
+    std::string out;
+    auto skipSymbol = [&] { t.remove_prefix(currencySymbolLength(t)); };
+    const std::size_t symbol = currencySymbolLength(t);
+    t.remove_prefix(symbol);
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        out += t[0];
+        t.remove_prefix(1);
+        if (symbol == 0)
+            skipSymbol();
+    }
+    const std::size_t point = t.find('.');
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] != ',' || i > point)
+            out += t[i];
+        else if (i == 0)
+            return std::string(t); // no digit before the first comma: not a number
+    return out;
 }
 
 SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to) {
@@ -246,16 +301,10 @@ SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to) 
         std::string_view t = trimBlanks(s);
         if (money && t.empty())
             return std::int64_t{0};
-        std::string unsigned_;
+        std::string plain;
         if (money) {
-            // A currency sign may stand before the digits, after a sign: "$12", "-$12".
-            std::string_view sign;
-            if (!t.empty() && (t[0] == '-' || t[0] == '+'))
-                sign = t.substr(0, 1), t.remove_prefix(1);
-            if (!t.empty() && t[0] == '$')
-                t.remove_prefix(1);
-            unsigned_ = std::string(sign) + std::string(t);
-            t = unsigned_;
+            plain = plainMoneyText(t);
+            t = plain;
         }
         if (!isDecimalText(t)) {
             if (money)

@@ -126,6 +126,27 @@ Error fromSqlite(int code, std::string_view message, int line) {
             return Error(547, "The statement conflicted with the CHECK constraint. " + std::string(message),
                          16, 0, line);
     }
+    if (message.starts_with("misuse of aggregate")) // an aggregate where SQL Server refuses one too
+        return Error(
+            147,
+            "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a "
+            "HAVING clause or a select list, and the column being aggregated is an outer reference.",
+            15, 1, line);
+    if (message.starts_with("no such index: "))
+        return Error(3703,
+                     "Cannot drop the index '" + std::string(message.substr(15)) +
+                         "', because it does not exist or you do not have permission.",
+                     11, 7, line);
+    if (message.starts_with("index ") && message.ends_with(" already exists")) {
+        // Index names are kept as "table.index", unique per table as on SQL Server.
+        const std::string both(message.substr(6, message.size() - 6 - 15));
+        const auto dot = both.find('.');
+        const std::string table = dot == std::string::npos ? std::string() : both.substr(0, dot);
+        return Error(1913,
+                     "The operation failed because an index or statistics with name '" +
+                         both.substr(dot + 1) + "' already exists on table '" + table + "'.",
+                     16, 1, line);
+    }
     if (message.find("parser stack overflow") != std::string_view::npos ||
         message.find("Expression tree is too large") != std::string_view::npos)
         return nestedTooDeeply(line);

@@ -100,7 +100,22 @@ void Interpreter::runDdl(const Statement& s, Context& ctx) {
                 const std::map<std::string, SqlType> noVariables;
                 Translator check(catalog_, noVariables);
                 check.useDefinition(object);
-                check.select(*object->view);
+                if (const int unnamed = Translator::unnamedColumn(*object->view))
+                    throw Error(4511,
+                                "Create View or Function failed because no column name was specified for "
+                                "column " +
+                                    std::to_string(unnamed) + ".",
+                                16, 1, s.line);
+                const TranslatedQuery query = check.select(*object->view);
+                for (std::size_t i = 0; i < query.columns.size(); ++i)
+                    for (std::size_t k = 0; k < i; ++k)
+                        if (equalsNoCase(query.columns[i].name, query.columns[k].name))
+                            throw Error(
+                                4506,
+                                "Column names in each view or function must be unique. Column name '" +
+                                    query.columns[i].name + "' in view or function '" + name +
+                                    "' is specified more than once.",
+                                16, 1, s.line);
             } catch (...) {
                 catalog_.remove(name);
                 throw;

@@ -19,6 +19,13 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
     const Select& select = *s.select;
     const bool assigns = !select.items.empty() && !select.items[0].assignVariable.empty();
     if (!select.into.empty()) {
+        if (Translator::unnamedColumn(select) > 0)
+            throw Error(
+                1038,
+                "An object or column name is missing or empty. For SELECT INTO statements, verify each "
+                "column has a name. For other statements, look for empty alias names. Aliases defined "
+                "as \"\" or [] are not allowed. Change the alias to a valid name.",
+                15, 5, s.line);
         Plan& p = plan(&s, ctx, [&](Translator& t, Plan& out) {
             TranslatedQuery query = t.select(select);
             out.columns = std::move(query.columns);

@@ -32,4 +32,7 @@ FunctionDef parseFunctionDefinition(std::string_view text, const std::vector<Tok
 // Whether a word is reserved (never taken as an alias).
 bool isReserved(std::string_view word);
 
+// Whether a function name is an aggregate (COUNT, SUM, ...), which takes DISTINCT and *.
+bool isAggregateName(std::string_view name);
+
 } // namespace tsql

@@ -21,9 +21,6 @@ namespace tsql {
 // recursively, so their depth stays bounded whatever the input.
 inline constexpr int kMaxParseDepth = 256;
 
-// Whether a function name is an aggregate (COUNT, SUM, ...), which takes DISTINCT and *.
-bool isAggregateName(std::string_view name);
-
 // One batch or definition being parsed: a cursor over its tokens. Each parse function reads
 // the construct it is named after starting at the cursor, leaves the cursor after it, and
 // throws tsql::Error (102 and the like) when the tokens do not form it.

@@ -57,5 +57,7 @@ inline void add(sqlite3* db, const char* name, int args, void (*fn)(sqlite3_cont
 
 // The date functions: tsql_dateadd, tsql_datediff, tsql_datepart, tsql_getdate, tsql_getutcdate.
 void registerDateFunctions(sqlite3* db);
+// The text functions of SqlTextFunctions.cpp: tsql_like, tsql_pad, tsql_datalength.
+void registerTextFunctions(sqlite3* db);
 
 } // namespace tsql::sqlfn

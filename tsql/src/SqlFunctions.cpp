@@ -438,6 +438,7 @@ void registerSqlFunctions(sqlite3* db, ScalarFunctionRunner* runner) {
     add(db, "tsql_replicate", 2, replicateFn);
     add(db, "tsql_reverse", 1, reverseFn);
     registerDateFunctions(db);
+    registerTextFunctions(db);
     add(db, "tsql_newid", 0, newidFn, false);
     add(db, "tsql_object_id", 1, objectIdFn, false);
     add(db, "tsql_isnumeric", 1, isnumericFn);

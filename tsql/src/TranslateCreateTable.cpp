@@ -121,6 +121,20 @@ bool isRowidIdentity(const ColumnDef& c) {
 
 std::vector<SqlStep> Translator::createTable(const Statement& s) {
     const std::string& name = s.target->name;
+    int primaryKeys = s.primaryKey.empty() ? 0 : 1;
+    for (std::size_t i = 0; i < s.columnDefs.size(); ++i) {
+        primaryKeys += s.columnDefs[i].primaryKey ? 1 : 0;
+        for (std::size_t k = 0; k < i; ++k)
+            if (equalsNoCase(s.columnDefs[i].name, s.columnDefs[k].name))
+                throw Error(2705,
+                            "Column names in each table must be unique. Column name '" +
+                                s.columnDefs[i].name + "' in table '" + name +
+                                "' is specified more than once.",
+                            16, 1, s.line);
+    }
+    if (primaryKeys > 1)
+        throw Error(8110, "Cannot add multiple PRIMARY KEY constraints to table '" + name + "'.", 16, 0,
+                    s.line);
     const bool temp = isTemporaryName(name);
     std::string sql = std::string("CREATE ") + (temp ? "TEMP " : "") + "TABLE " + q(name) + " (";
     std::vector<SqlStep> steps;

@@ -227,9 +227,15 @@ Translator::TExpr Translator::stored(TExpr e, const SqlType& column, const std::
         if (!fits)
             r.sql = "tsql_fit(" + r.sql + ", " + std::to_string(column.length) + ", " + quoteLiteral(table) +
                     ", " + quoteLiteral(name) + ")";
-        return r;
+        return padded(std::move(r), column);
     }
     return checked(coerce(std::move(e), column), from);
+}
+
+Translator::TExpr Translator::padded(TExpr e, const SqlType& type) {
+    if ((type.base == BaseType::Char || type.base == BaseType::NChar) && type.length > 0 && !e.isNull)
+        e.sql = "tsql_pad(" + e.sql + ", " + std::to_string(type.length) + ")";
+    return e;
 }
 
 bool Translator::mayBeWide(const SqlType& t) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tsql {
 
@@ -19,24 +20,24 @@ Translator::TExpr Translator::column(const Expr& e, Scope& scope) {
     const std::string qualifier = lowerAscii(e.qualifier);
     for (Scope* s = &scope; s; s = s->outer) {
         const Source* found = nullptr;
-        const OutputColumn* foundColumn = nullptr;
+        std::size_t foundColumn = 0;
         for (const Source& src : s->sources) {
             if (!qualifier.empty() && src.name != qualifier)
                 continue;
-            for (const OutputColumn& col : src.columns) {
-                if (lowerAscii(col.name) != name)
+            for (std::size_t i = 0; i < src.columns.size(); ++i) {
+                if (lowerAscii(src.columns[i].name) != name)
                     continue;
                 if (found && found != &src)
                     throw errors::ambiguousColumn(e.name, e.line);
                 found = &src;
-                foundColumn = &col;
+                foundColumn = i;
                 break;
             }
         }
         if (found) {
             TExpr t;
-            t.sql = q(found->sqlName) + "." + q(foundColumn->name);
-            t.type = foundColumn->type;
+            t.sql = q(found->sqlName) + "." + q(found->columnSql(foundColumn));
+            t.type = found->columns[foundColumn].type;
             return t;
         }
         if (!qualifier.empty()) {
@@ -253,17 +254,32 @@ Translator::TExpr Translator::exprCore(const Expr& e, Scope& scope) {
         return t;
     }
     case K::Like: {
-        TExpr v = coerce(expr(*e.args[0], scope), SqlType::varchar(-1));
-        TExpr p = coerce(expr(*e.args[1], scope), SqlType::varchar(-1));
-        t.sql = "(" + v.sql + (e.negated ? " NOT LIKE " : " LIKE ") + p.sql;
+        // Matched by tsql_like: SQLite's LIKE knows neither classes nor SQL Server's blank rule.
+        const TExpr rawValue = expr(*e.args[0], scope);
+        const TExpr rawPattern = expr(*e.args[1], scope);
+        auto unicode = [](const SqlType& type) {
+            return type.base == BaseType::NChar || type.base == BaseType::NVarChar ||
+                   type.base == BaseType::NText;
+        };
+        const bool wide = unicode(rawValue.type) || unicode(rawPattern.type);
+        const TExpr v = coerce(rawValue, SqlType::varchar(-1));
+        const TExpr p = coerce(rawPattern, SqlType::varchar(-1));
+        t.sql = "(" + std::string(e.negated ? "NOT " : "") + "tsql_like(" + v.sql + ", " + p.sql + ", " +
+                (wide ? "1" : "0");
         if (e.args.size() > 2)
-            t.sql += " ESCAPE " + coerce(expr(*e.args[2], scope), SqlType::varchar(1)).sql;
-        t.sql += ")";
+            t.sql += ", " + coerce(expr(*e.args[2], scope), SqlType::varchar(-1)).sql;
+        t.sql += "))";
         t.predicate = true;
         t.type = SqlType::of(BaseType::Bit);
         return t;
     }
     case K::Exists: {
+        const Select* saved = std::exchange(existsQuery_, e.select.get());
+        struct Restore {
+            const Select*& slot;
+            const Select* value;
+            ~Restore() { slot = value; }
+        } restore{existsQuery_, saved};
         const TranslatedQuery sub = selectChain(*e.select, &scope, nullptr);
         t.sql = "(EXISTS (" + sub.sql + "))";
         t.predicate = true;
@@ -331,6 +347,7 @@ Translator::TExpr Translator::exprCore(const Expr& e, Scope& scope) {
         t.bind = -1; // the value is converted now; what uses it converts the result, not the source
         if (truncate)
             t.sql = "substr(" + t.sql + ", 1, " + std::to_string(e.castType.length) + ")";
+        t = padded(std::move(t), e.castType);
         t.type = e.castType;
         return t;
     }

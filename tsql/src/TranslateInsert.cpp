@@ -48,10 +48,11 @@ std::vector<SqlStep> Translator::insert(const Statement& s) {
                 const std::string& n = query.columns[i].name;
                 const std::string value = q(n.empty() ? "_c" + std::to_string(i + 1) : n);
                 const bool check = open[i].length != types[i].length;
-                rows += (i ? ", " : "") +
-                        (check ? "tsql_fit(" + value + ", " + std::to_string(types[i].length) + ", " +
-                                     quoteLiteral(table->name) + ", " + quoteLiteral(columns[i]->name) + ")"
-                               : value);
+                TExpr cell;
+                cell.sql = check ? "tsql_fit(" + value + ", " + std::to_string(types[i].length) + ", " +
+                                       quoteLiteral(table->name) + ", " + quoteLiteral(columns[i]->name) + ")"
+                                 : value;
+                rows += (i ? ", " : "") + padded(std::move(cell), types[i]).sql;
             }
             rows += " FROM (" + query.sql + ")";
         }

@@ -7,13 +7,27 @@ namespace tsql {
 
 using namespace translate;
 
+namespace {
+
+// An ORDER BY position as SQL; error 108 unless it numbers one of the select list's columns.
+std::string orderPosition(const Expr& e, std::size_t columns) {
+    if (e.slot < 1 || static_cast<std::size_t>(e.slot) > columns)
+        throw Error(108,
+                    "The ORDER BY position number " + std::to_string(e.slot) +
+                        " is out of range of the number of items in the select list.",
+                    15, 1, e.line);
+    return std::to_string(e.slot);
+}
+
+} // namespace
+
 std::string Translator::orderBy(const std::vector<OrderItem>& items, Scope& scope) {
     std::string sql;
     for (const OrderItem& item : items) {
         std::string one;
         const Expr& e = *item.expr;
         if (isIntegerLiteralPosition(e)) {
-            one = std::to_string(e.slot);
+            one = orderPosition(e, scope.aliases ? scope.aliases->size() : 0);
         } else {
             bool done = false;
             if (e.kind == Expr::Kind::Column && e.qualifier.empty() && scope.aliases) {
@@ -35,13 +49,48 @@ std::string Translator::orderBy(const std::vector<OrderItem>& items, Scope& scop
     return sql;
 }
 
+// The type of a column of UNION / EXCEPT / INTERSECT: the type of higher precedence, the longer
+// of two texts, and for exact numbers meeting a decimal the digits of both sides (int with
+// decimal(5,2) is decimal(12,2)), as SQL Server types the result.
+SqlType Translator::setOperationType(const SqlType& a, const SqlType& b) {
+    if (a.base == BaseType::Null || b.base == BaseType::Null || a.base == b.base)
+        return dominantType(a, b);
+    SqlType t = dominantType(a, b);
+    if (a.isString() && b.isString()) {
+        const int la = a.length, lb = b.length;
+        t.length = (la < 0 || lb < 0) ? -1 : std::max(la, lb);
+        if (t.length > 4000 && (t.base == BaseType::NVarChar || t.base == BaseType::NChar))
+            t.length = -1;
+    } else if (t.base == BaseType::Decimal && (a.isScaled() || a.isInteger()) &&
+               (b.isScaled() || b.isInteger())) {
+        const Digits da = digitsOf(a), db = digitsOf(b);
+        const int scale = std::max(da.scale, db.scale);
+        const int whole = std::max(da.precision - da.scale, db.precision - db.scale);
+        t = SqlType::decimal(std::min(whole + scale, 38),
+                             whole + scale > 38 ? std::max(0, 38 - whole) : scale);
+    }
+    return t;
+}
+
+int Translator::unnamedColumn(const Select& s) {
+    for (std::size_t i = 0; i < s.items.size(); ++i) {
+        const SelectItem& item = s.items[i];
+        if (!item.star && item.alias.empty() && item.expr && item.expr->kind != Expr::Kind::Column)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
 TranslatedQuery Translator::simpleSelect(const Select& s, Scope* outer,
                                          const std::vector<SqlType>* targetTypes, bool withOrder) {
     Scope scope;
     scope.outer = outer;
     std::string from;
-    for (const auto& ref : s.from)
-        from += (from.empty() ? "" : ", ") + tableRef(*ref, scope, outer);
+    for (const auto& ref : s.from) {
+        if (!from.empty())
+            from = nestLongJoin(std::move(from), scope, 0) + ", ";
+        from += tableRef(*ref, scope, outer);
+    }
 
     std::vector<TExpr> values;
     TranslatedQuery out;
@@ -52,12 +101,12 @@ TranslatedQuery Translator::simpleSelect(const Select& s, Scope* outer,
                 if (!item.starQualifier.empty() && src.name != lowerAscii(item.starQualifier))
                     continue;
                 any = true;
-                for (const OutputColumn& c : src.columns) {
+                for (std::size_t i = 0; i < src.columns.size(); ++i) {
                     TExpr t;
-                    t.sql = q(src.sqlName) + "." + q(c.name);
-                    t.type = c.type;
+                    t.sql = q(src.sqlName) + "." + q(src.columnSql(i));
+                    t.type = src.columns[i].type;
                     values.push_back(std::move(t));
-                    out.columns.push_back(c);
+                    out.columns.push_back(src.columns[i]);
                 }
             }
             if (!any) {
@@ -71,11 +120,14 @@ TranslatedQuery Translator::simpleSelect(const Select& s, Scope* outer,
             continue;
         }
         TExpr t = expr(*item.expr, scope);
-        if (t.isNull)
+        // A bare NULL is int, except in a branch of UNION / EXCEPT / INTERSECT (withOrder false),
+        // where the other branches give it their type.
+        if (t.isNull && withOrder)
             t.type = SqlType::of(BaseType::Int);
         out.columns.push_back({item.alias.empty() ? item.text : item.alias, t.type});
         values.push_back(std::move(t));
     }
+    checkGrouping(s, scope, withOrder);
     if (targetTypes) {
         if (targetTypes->size() != values.size())
             throw Error(
@@ -98,20 +150,32 @@ TranslatedQuery Translator::simpleSelect(const Select& s, Scope* outer,
         sql +=
             (i ? ", " : "") + values[i].sql + " AS " + q(name.empty() ? "_c" + std::to_string(i + 1) : name);
     }
+    std::string body;
     if (!from.empty())
-        sql += " FROM " + from;
+        body += " FROM " + from;
     if (s.where)
-        sql += " WHERE " + predicate(*s.where, scope);
+        body += " WHERE " + predicate(*s.where, scope);
     if (!s.groupBy.empty()) {
         std::string group;
         for (const auto& g : s.groupBy) {
             TExpr t = expr(*g, scope);
             group += (group.empty() ? "" : ", ") + t.sql + (t.type.isString() ? " COLLATE TSQL" : "");
         }
-        sql += " GROUP BY " + group;
+        body += " GROUP BY " + group;
     }
     if (s.having)
-        sql += " HAVING " + predicate(*s.having, scope);
+        body += " HAVING " + predicate(*s.having, scope);
+    const bool aggregateList = std::any_of(s.items.begin(), s.items.end(), [](const SelectItem& item) {
+        return item.expr && containsAggregate(*item.expr);
+    });
+    if (s.having && s.groupBy.empty() && !aggregateList) {
+        // HAVING without GROUP BY makes the whole table one group. The select list holds no
+        // column then (checkGrouping), so it is computed over the group, which SQLite makes of a
+        // count when the list has no aggregate of its own.
+        sql += " FROM (SELECT count(*) AS __tsql_group" + body + ")";
+    } else {
+        sql += body;
+    }
     if (withOrder && !s.orderBy.empty()) {
         scope.aliases = &out.columns;
         sql += " " + orderBy(s.orderBy, scope);
@@ -166,7 +230,7 @@ TranslatedQuery Translator::selectChain(const Select& s, Scope* outer,
     for (std::size_t c = 0; c < parts.front().columns.size(); ++c) {
         SqlType t = SqlType::of(BaseType::Null);
         for (const auto& p : parts)
-            t = dominantType(t, p.columns[c].type);
+            t = setOperationType(t, p.columns[c].type);
         if (t.base == BaseType::Null)
             t = SqlType::of(BaseType::Int);
         types.push_back(targetTypes ? (*targetTypes)[std::min(c, targetTypes->size() - 1)] : t);
@@ -207,7 +271,7 @@ TranslatedQuery Translator::selectChain(const Select& s, Scope* outer,
             const Expr& e = *item.expr;
             std::string one;
             if (isIntegerLiteralPosition(e)) {
-                one = std::to_string(e.slot);
+                one = orderPosition(e, out.columns.size());
             } else if (e.kind == Expr::Kind::Column) {
                 for (const OutputColumn& c : out.columns)
                     if (equalsNoCase(c.name, e.name))

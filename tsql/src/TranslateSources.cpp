@@ -48,12 +48,46 @@ std::string Translator::expandFunctionSource(const TableRef& ref, const ObjectIn
     return body.sql;
 }
 
+std::string Translator::Source::columnSql(std::size_t i) const {
+    return i < sqlColumns.size() ? sqlColumns[i] : columns[i].name;
+}
+
+std::string Translator::nestLongJoin(std::string sql, Scope& scope, std::size_t first) {
+    // SQLite joins at most 64 tables; every source from first on that is not yet nested counts.
+    constexpr std::size_t kNestAt = 60;
+    std::vector<std::string> tables;
+    for (std::size_t i = first; i < scope.sources.size(); ++i)
+        if (std::find(tables.begin(), tables.end(), scope.sources[i].sqlName) == tables.end())
+            tables.push_back(scope.sources[i].sqlName);
+    if (tables.size() < kNestAt)
+        return sql;
+    // LIMIT keeps SQLite from flattening the derived table back into the join.
+    const std::string name = "__join" + std::to_string(++nestedJoins_);
+    std::string list;
+    int n = 0;
+    for (std::size_t i = first; i < scope.sources.size(); ++i) {
+        Source& src = scope.sources[i];
+        std::vector<std::string> renamed;
+        for (std::size_t c = 0; c < src.columns.size(); ++c) {
+            renamed.push_back("c" + std::to_string(++n));
+            list += (list.empty() ? "" : ", ") + q(src.sqlName) + "." + q(src.columnSql(c)) + " AS " +
+                    q(renamed.back());
+        }
+        src.sqlName = name;
+        src.sqlColumns = std::move(renamed);
+        src.table = false;
+    }
+    return "(SELECT " + (list.empty() ? std::string("1") : list) + " FROM " + sql + " LIMIT -1) AS " +
+           q(name);
+}
+
 std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer) {
     Source src;
     std::string sql;
     switch (ref.kind) {
     case TableRef::Kind::Join: {
-        const std::string left = tableRef(*ref.left, scope, outer);
+        const std::size_t first = scope.sources.size();
+        const std::string left = nestLongJoin(tableRef(*ref.left, scope, outer), scope, first);
         const std::string right = tableRef(*ref.right, scope, outer);
         std::string join = " JOIN ";
         if (ref.joinType == "left")
@@ -68,6 +102,11 @@ std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer
         return sql;
     }
     case TableRef::Kind::Derived: {
+        if (const int unnamed = unnamedColumn(*ref.derived))
+            throw Error(8155,
+                        "No column name was specified for column " + std::to_string(unnamed) + " of '" +
+                            ref.alias + "'.",
+                        16, 1, ref.line);
         TranslatedQuery sub = selectChain(*ref.derived, outer, nullptr);
         src.columns = std::move(sub.columns);
         src.sqlName = ref.alias;
@@ -95,6 +134,11 @@ std::string Translator::tableRef(const TableRef& ref, Scope& scope, Scope* outer
                 throw Error(156,
                             "Recursive common table expressions are not supported ('" + cte->name + "').", 15,
                             1, ref.line);
+            if (const int unnamed = cte->columns.empty() ? unnamedColumn(*cte->select) : 0)
+                throw Error(8155,
+                            "No column name was specified for column " + std::to_string(unnamed) + " of '" +
+                                cte->name + "'.",
+                            16, 1, ref.line);
             expanding_.push_back(cte);
             TranslatedQuery body = selectChain(*cte->select, nullptr, nullptr);
             expanding_.pop_back();

@@ -6,17 +6,73 @@ namespace tsql {
 
 using namespace translate;
 
+namespace {
+
+// Bytes of a value of a fixed-size type as SQL Server stores it; 0 for the variable-size ones.
+int fixedDataLength(const SqlType& type) {
+    switch (type.base) {
+    case BaseType::Bit:
+    case BaseType::TinyInt:
+        return 1;
+    case BaseType::SmallInt:
+        return 2;
+    case BaseType::Int:
+    case BaseType::SmallMoney:
+    case BaseType::Real:
+    case BaseType::SmallDateTime:
+        return 4;
+    case BaseType::BigInt:
+    case BaseType::Money:
+    case BaseType::Float:
+    case BaseType::DateTime:
+        return 8;
+    case BaseType::Date:
+        return 3;
+    case BaseType::UniqueIdentifier:
+        return 16;
+    case BaseType::Decimal:
+        return type.precision <= 9 ? 5 : type.precision <= 19 ? 9 : type.precision <= 28 ? 13 : 17;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 void Translator::addStringFunctions(Builtins& table) {
-    for (const char* name : {"len", "datalength"})
-        table[name] = [](const Call& c) {
-            const std::string& n = c.e.name;
-            TExpr t;
-            c.argc(1, 1);
-            TExpr a = c.tr.coerce(c.arg(0), SqlType::varchar(-1));
-            t.sql = n == "len" ? "length(rtrim(" + a.sql + "))" : "length(CAST(" + a.sql + " AS BLOB))";
-            t.type = SqlType::of(BaseType::Int);
+    // LEN: characters without the trailing blanks.
+    table["len"] = [](const Call& c) {
+        TExpr t;
+        c.argc(1, 1);
+        const TExpr a = c.tr.coerce(c.arg(0), SqlType::varchar(-1));
+        t.sql = "length(rtrim(" + a.sql + ", ' '))";
+        t.type = SqlType::of(BaseType::Int);
+        return t;
+    };
+
+    // DATALENGTH: the bytes SQL Server keeps for the value (4 for an int, 8 for money, two per
+    // character of nvarchar, …); NULL for NULL.
+    table["datalength"] = [](const Call& c) {
+        TExpr t;
+        c.argc(1, 1);
+        TExpr a = c.arg(0);
+        t.type = SqlType::of(BaseType::Int);
+        if (a.isNull) {
+            t.sql = "NULL";
             return t;
-        };
+        }
+        const int fixed = fixedDataLength(a.type);
+        if (fixed > 0) {
+            t.sql = "(CASE WHEN " + a.sql + " IS NULL THEN NULL ELSE " + std::to_string(fixed) + " END)";
+            return t;
+        }
+        const bool unicode = a.type.base == BaseType::NChar || a.type.base == BaseType::NVarChar ||
+                             a.type.base == BaseType::NText;
+        if (!a.type.isString() && a.type.base != BaseType::VarBinary)
+            a = c.tr.coerce(a, SqlType::varchar(-1));
+        t.sql = "tsql_datalength(" + a.sql + ", " + (unicode ? "1" : "0") + ")";
+        return t;
+    };
 
     for (const char* name : {"ltrim", "rtrim", "upper", "lower", "reverse"})
         table[name] = [](const Call& c) {

@@ -27,6 +27,9 @@ inline bool isIntegerLiteralPosition(const Expr& e) {
     return e.kind == Expr::Kind::Literal && e.op == "position";
 }
 
+// Whether e calls an aggregate function outside any subquery (TranslateGrouping.cpp).
+bool containsAggregate(const Expr& e);
+
 // Bounds the recursion of expression translation (error 191).
 struct DepthCounter {
     int& depth;

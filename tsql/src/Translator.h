@@ -9,6 +9,7 @@
 #include "Types.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     // Parameters of the translation made last; taken by the caller after each translation.
     std::vector<BindSource> takeBinds();
 
+    // The 1-based number of the first column of s's select list that has no name (neither an
+    // alias, a column nor a star), or 0: views, derived tables and SELECT INTO need names.
+    static int unnamedColumn(const Select& s);
+
     // Type codes handed to the conversion functions registered on the connection.
     static int typeCode(const SqlType& t);
     static SqlType typeFromCode(int code, int length);
@@ -103,6 +108,10 @@ private:
         std::vector<OutputColumn> columns;
         bool table = false; // a base table (has a rowid)
         std::string tableName;
+        // The columns' names in SQL when they differ from `columns` (a source moved into a
+        // derived table of a long join); empty otherwise.
+        std::vector<std::string> sqlColumns;
+        std::string columnSql(std::size_t i) const;
     };
     struct Scope {
         std::vector<Source> sources;
@@ -176,6 +185,8 @@ private:
     // A value written into a column: converted, then checked against the column's range and
     // length (8115, 220, 2628) instead of wrapped or cut.
     TExpr stored(TExpr e, const SqlType& column, const std::string& table, const std::string& name);
+    // Text of char(n) / nchar(n) blank-padded to n characters; other types as they are.
+    static TExpr padded(TExpr e, const SqlType& type);
     static std::string exactComparison(const std::string& op, const TExpr& a, const TExpr& b);
     // a op b, both converted to their dominant type first; text compares under the TSQL collation.
     std::string comparison(const std::string& op, TExpr a, TExpr b);
@@ -188,7 +199,15 @@ private:
     // A literal of the batch as a parameter, typed by its kind and text.
     TExpr literal(const Expr& e);
 
-    // One SELECT without set operators (TranslateSelect.cpp); withOrder adds its ORDER BY.
+    // Error 8120 / 8121 / 8127 when an aggregate query uses a column outside its aggregates and
+    // GROUP BY (TranslateGrouping.cpp); s's sources are in scope; withOrder: s's ORDER BY is its own.
+    void checkGrouping(const Select& s, const Scope& scope, bool withOrder) const;
+    static std::string groupingShape(const Expr& e, const Scope& scope);
+    static const Expr* ungroupedColumn(const Expr& e, const Scope& scope, const std::set<std::string>& keys);
+    // The type two branches of a set operator give their column (TranslateSelect.cpp).
+    static SqlType setOperationType(const SqlType& a, const SqlType& b);
+    // One SELECT without set operators (TranslateSelect.cpp); withOrder adds its ORDER BY and
+    // is false for a branch of a set operator.
     TranslatedQuery simpleSelect(const Select& s, Scope* outer, const std::vector<SqlType>* targetTypes,
                                  bool withOrder);
     // A SELECT with UNION / EXCEPT / INTERSECT, the branches' columns typed alike.
@@ -196,6 +215,9 @@ private:
     // A FROM entry (TranslateSources.cpp): adds its sources to scope, returns its SQL.
     std::string tableRef(const TableRef& ref, Scope& scope, Scope* outer);
     std::string orderBy(const std::vector<OrderItem>& items, Scope& scope);
+    // Moves the sources of scope from index first on into one derived table of sql when they
+    // are many, so that SQLite's limit of 64 tables in a join is not reached (TranslateSources.cpp).
+    std::string nestLongJoin(std::string sql, Scope& scope, std::size_t first);
     // An inline table-valued function call as a derived table with its arguments bound.
     std::string expandFunctionSource(const TableRef& ref, const ObjectInfo& object, Scope* outer,
                                      std::vector<OutputColumn>& columns);
@@ -227,6 +249,10 @@ private:
     static Source targetSource(const TableInfo& table, const std::string& exposed);
     static void flatten(const TableRef& ref, std::vector<FlatSource>& out, int line);
     int depth_ = 0;
+    int nestedJoins_ = 0; // derived tables made by nestLongJoin, for their names
+    // The query of the EXISTS being translated: its select list is not evaluated, so a star
+    // there is no use of the columns (EXISTS (SELECT * … GROUP BY …) is valid).
+    const Select* existsQuery_ = nullptr;
 };
 
 } // namespace tsql
