@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -73,6 +74,12 @@ double throughput(const QString& connectionString, int clients) {
     return clients * kSearchesPerClient / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
 }
 
+// The machine's load average over the last minute: how far other work shares the cores.
+double loadAverage() {
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,10 +120,12 @@ int main(int argc, char** argv) {
     std::printf("FreeTDS ODBC to tsql-server: same         %8.1f ms\n", odbcMs);
     std::printf("ratio to the embedded backend             %8.2f (target 2 at most)\n", odbcMs / embeddedMs);
 
+    const double loadBefore = loadAverage();
     const double one = throughput(server.OdbcConnectionString(), 1);
     const double four = throughput(server.OdbcConnectionString(), kClients);
     std::printf("one client:   searches per second         %8.2f\n", one);
     std::printf("four clients: searches per second         %8.2f (%.2f times one client; %u cores)\n", four,
                 four / one, std::thread::hardware_concurrency());
+    std::printf("load average (1 min) before / after       %8.2f / %.2f\n", loadBefore, loadAverage());
     return server.Stop() ? 0 : 1;
 }

@@ -100,6 +100,10 @@ void BalancingTestDatabase::OpenAnother(TADOConnection& connection) const {
         connection.OpenEmbedded(Path());
 }
 
+QString BalancingTestDatabase::ServerConnectionString() const {
+    return server_ ? server_->OdbcConnectionString() : QString();
+}
+
 const QList<FixtureAccount>& BalancingTestDatabase::Accounts() {
     static const QList<FixtureAccount> accounts{{1, 5, 2, 1000}, {2, 5, 3, 500}, {3, 6, 2, 300}};
     return accounts;

@@ -80,6 +80,8 @@ public:
     // Opens another connection to the same database, the way this one reaches it: the file
     // itself, or the server when the suite runs through TDS.
     void OpenAnother(TADOConnection& connection) const;
+    // The connection string of the server when the suite runs through TDS; empty otherwise.
+    QString ServerConnectionString() const;
     // The host's permission query, open.
     TADOQuery& Permissions() { return permissions_; }
     // The backend under the connection, to fail chosen batches.

@@ -236,6 +236,12 @@ private slots:
                 .value(0);
         QCOMPARE(found.value("sets").toArray().at(0).toObject().value("rows").toArray(),
                  (QJsonArray{QJsonArray{QStringLiteral("中文 ticket")}}));
+        // A write with parameters reports its row count.
+        const QJsonObject written =
+            python(QJsonArray{QJsonObject{{"sql", "update sale set amount = amount where n < %s"},
+                                          {"params", QJsonArray{4}}}})
+                .value(0);
+        QCOMPARE(written.value("rowcount").toInt(), 4);
     }
 
     // Errors carry SQL Server's numbers.
@@ -246,6 +252,15 @@ private slots:
         QTest::newRow("invalid column") << "select nosuch from typed" << 207;
         QTest::newRow("syntax") << "select from where" << 102;
         QTest::newRow("raised") << "raiserror('stop here', 16, 1)" << 50000;
+        // The logins are the server's: no client statement reads or changes them.
+        QTest::newRow("logins read") << "select * from tds_logins" << 229;
+        QTest::newRow("logins counted")
+            << "select count(*) from typed where exists (select 1 from tds_logins)" << 229;
+        QTest::newRow("logins changed") << "update tds_logins set password_hash = 'x'" << 229;
+        QTest::newRow("logins emptied") << "delete from tds_logins" << 229;
+        QTest::newRow("logins dropped") << "drop table tds_logins" << 229;
+        QTest::newRow("logins copied")
+            << "create table #v (n int); insert into #v select count(*) from tds_logins" << 229;
     }
 
     void pythonErrors() {
@@ -254,6 +269,9 @@ private slots:
         const QJsonObject result = python(sql);
         QCOMPARE(result.value("error").toInt(), number);
         QVERIFY(!result.value("message").toString().isEmpty());
+        // The login table is whole: its one login still logs in.
+        QCOMPARE(text(embedded("select count(*) from tds_logins").resultSets.at(0).rows.at(0).at(0)),
+                 QStringLiteral("1"));
     }
 
     // A transaction spans batches: rolled back it leaves no row, committed its row stays.
@@ -297,6 +315,52 @@ private slots:
         QCOMPARE(results[4].value("rowcount").toInt(), 3);
     }
 
+    // A batch's reply carries, in order, each statement's result set or row count and every
+    // error: one that ended its statement and the batch went on, and one that ended the batch.
+    void pythonRepliesInOrder_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("counts per statement")
+            << "update sale set amount = amount where n < 3; delete from sale where n = -1; "
+               "select n from sale where n < 2 order by n; update sale set amount = amount where n < 5"
+            << R"([{"count":3},{"count":0},{"columns":["n"],"rows":[["0"],["1"]]},{"count":5}])";
+        QTest::newRow("nocount in the middle")
+            << "update sale set amount = amount where n < 3; set nocount on; "
+               "update sale set amount = amount where n < 4; select 1 as one; set nocount off; "
+               "update sale set amount = amount where n < 5"
+            << R"([{"count":3},{"columns":["one"],"rows":[["1"]]},{"count":5}])";
+        QTest::newRow("every error in its place")
+            << "create table #k (id int primary key); insert into #k values (1); insert into #k values (1); "
+               "select id from #k; raiserror('second', 16, 1); select 2 as two; drop table #k"
+            << R"([{"count":1},{"error":2627},{"columns":["id"],"rows":[["1"]]},{"error":50000},)"
+               R"({"columns":["two"],"rows":[["2"]]}])";
+        QTest::newRow("an error that ends the batch")
+            << "select n from sale where n = 1; raiserror('first', 16, 1); select * from nosuch; select 3"
+            << R"([{"columns":["n"],"rows":[["1"]]},{"error":50000},{"error":208}])";
+    }
+
+    void pythonRepliesInOrder() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QJsonObject result = python(QJsonArray{QJsonObject{{"sql", sql}, {"events", true}}}).value(0);
+        QCOMPARE(
+            QString::fromUtf8(QJsonDocument(result.value("events").toArray()).toJson(QJsonDocument::Compact)),
+            expected);
+    }
+
+    // FreeTDS's tsql shows every error of a batch and the rows of the statements around them
+    // (it prints messages and rows on separate channels: their order is checked above).
+    void tsqlShowsEveryError() {
+        const QString output = freetds(QStringLiteral("tsql"),
+                                       {"-S", "test", "-U", TdsServer::Login(), "-P", TdsServer::Password()},
+                                       "select N'甲' as a\nraiserror('first', 16, 1)\nselect N'乙' as b\n"
+                                       "raiserror('second', 16, 2)\nselect N'丙' as c\ngo\n");
+        for (const QString& part : {QStringLiteral("甲"), QStringLiteral("\"first\""), QStringLiteral("乙"),
+                                    QStringLiteral("\"second\""), QStringLiteral("丙")})
+            QVERIFY2(output.contains(part), qPrintable(part + " missing in: " + output));
+        QCOMPARE(output.count(QStringLiteral("Msg 50000")), 2);
+    }
+
     // ATTENTION cancels a batch while its rows stream: the statement after the long query never
     // runs, and the connection serves the next batch.
     void pythonCancelsARunningBatch() {
@@ -313,6 +377,35 @@ private slots:
                  (QJsonArray{QJsonArray{"0"}}));
         QCOMPARE(text(embedded("select count(*) from sale where n = 2000").resultSets.at(0).rows.at(0).at(0)),
                  QStringLiteral("0"));
+    }
+
+    // ATTENTION also stops a statement that sends nothing while it runs: a long count or a long
+    // write. The write is rolled back, the statement after it never runs, and the connection
+    // serves the next batch.
+    void pythonCancelsALongStatement_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a count") << "select count(*) from sale a, sale b, sale c, sale d; "
+                                    "insert into sale values (3000, N'取消', 0)";
+        QTest::newRow("a write")
+            << "insert into sale select 3000 + a.n, N'多', 0 from sale a, sale b, sale c";
+        QTest::newRow("a loop") << "declare @i int = 0; while @i >= 0 set @i = @i + 1; "
+                                   "insert into sale values (3000, N'取消', 0)";
+    }
+
+    void pythonCancelsALongStatement() {
+        QFETCH(QString, sql);
+        const QList<QJsonObject> results = python(QJsonArray{
+            QJsonObject{{"sql", sql}, {"cancelAfter", 0.5}},
+            QJsonObject{{"sql", "select count(*) as n from sale where n >= 3000"}},
+        });
+        QCOMPARE(results.size(), 2);
+        QVERIFY2(results[0].value("attention").toBool(), qPrintable(QJsonDocument(results[0]).toJson()));
+        QVERIFY2(results[0].value("seconds").toDouble() < 10, qPrintable(QJsonDocument(results[0]).toJson()));
+        QCOMPARE(results[1].value("sets").toArray().at(0).toObject().value("rows").toArray(),
+                 (QJsonArray{QJsonArray{"0"}}));
+        QCOMPARE(
+            text(embedded("select count(*) from sale where n >= 3000").resultSets.at(0).rows.at(0).at(0)),
+            QStringLiteral("0"));
     }
 
     // The ticketing database's scripts run through FreeTDS's tsql, and build what the embedded

@@ -3,6 +3,7 @@
 // only in values, scripts with GO, and bad input that must end in an error, never a crash.
 #include "EngineTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <random>
@@ -207,6 +208,77 @@ private slots:
         QCOMPARE(tsqltest::run(*s, "select count(*) as n from t where a = 3"), "n:int\n1");
         // GO inside one batch is not a separator.
         QCOMPARE(tsqltest::run(*s, "select 1 as a\nGO\nselect 2 as b"), "error 102");
+    }
+
+    // A cancel check that says stop ends the running batch with error 3617 (which TRY ... CATCH
+    // does not take), inside a long statement as in a loop of short ones; the statement after
+    // never runs, and an interrupted write inside a transaction leaves nothing, the transaction
+    // rolled back with it.
+    void cancelCheckStopsTheBatch_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::newRow("long count")
+            << "select count(*) as n from big a, big b, big c; insert into done values (1)";
+        QTest::newRow("long write")
+            << "insert into done values (1); insert into done select 2 from big a, big b, big c";
+        QTest::newRow("loop")
+            << "declare @i int = 0; while @i >= 0 set @i = @i + 1; insert into done values (1)";
+        QTest::newRow("loop in try") << "declare @i int = 0; begin try while @i >= 0 set @i = @i + 1 end try "
+                                        "begin catch insert into done values (1) end catch";
+    }
+
+    void cancelCheckStopsTheBatch() {
+        QFETCH(QString, batch);
+        QTemporaryDir dir;
+        auto s = tsqltest::openEmpty(dir);
+        s->execute(
+            "create table big (n int); create table done (n int); declare @i int = 0; "
+            "begin transaction; while @i < 2000 begin insert into big values (@i); set @i = @i + 1 end; "
+            "commit");
+        s->execute("begin transaction");
+        QElapsedTimer clock;
+        clock.start();
+        s->setCancelCheck([&clock] { return clock.elapsed() > 200; });
+        QCOMPARE(tsqltest::run(*s, batch), QStringLiteral("error 3617"));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        s->setCancelCheck({});
+        if (s->transactionCount() > 0)
+            s->execute("commit");
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from done"), QStringLiteral("n:int\n0"));
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from big"), QStringLiteral("n:int\n2000"));
+    }
+
+    // A private table is neither read nor changed by any statement of the session (Msg 229);
+    // another session without the option reads it.
+    void privateTablesAreRefused_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::newRow("select") << "select * from tbl_sysuser";
+        QTest::newRow("count") << "select count(*) as n from tbl_sysuser";
+        QTest::newRow("subquery") << "select 1 as n where exists (select 1 from TBL_SYSUSER)";
+        QTest::newRow("update") << "update tbl_sysuser set sysuser_name = 'x'";
+        QTest::newRow("delete") << "delete from tbl_sysuser";
+        QTest::newRow("insert") << "insert into tbl_sysuser select * from tbl_sysuser";
+        QTest::newRow("drop") << "drop table tbl_sysuser";
+        QTest::newRow("through a view")
+            << "create view leak as select * from tbl_sysuser\ngo\nselect * from leak";
+    }
+
+    void privateTablesAreRefused() {
+        QFETCH(QString, batch);
+        QTemporaryDir dir;
+        tsqltest::openFixture(dir).reset();
+        tsql::SessionOptions options;
+        options.privateTables = {"Tbl_SysUser"};
+        auto s = tsql::Session::open(dir.filePath("fixture.db").toStdString(), options);
+        try {
+            s->executeScript(batch.toStdString());
+            QFAIL("the private table was reached");
+        } catch (const tsql::Error& e) {
+            QCOMPARE(e.number, 229);
+            QVERIFY2(QString(e.what()).contains("tbl_sysuser", Qt::CaseInsensitive), e.what());
+        }
+        QCOMPARE(tsqltest::run(*s, "select count(*) as n from tbl_paymenttype"), QStringLiteral("n:int\n3"));
+        auto other = tsqltest::openEmpty(dir, "fixture.db");
+        QCOMPARE(tsqltest::run(*other, "select count(*) as n from tbl_sysuser"), QStringLiteral("n:int\n3"));
     }
 
     void badInputEndsInAnError() {

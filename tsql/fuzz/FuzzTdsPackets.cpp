@@ -1,9 +1,7 @@
 // libFuzzer target: any bytes are read as what a client sends to tsql-server. Packets are
 // assembled into messages as a connection does (small packets and messages, so that many fit in
 // one input), and each message goes to the parser of its type: PRELOGIN, LOGIN7, RPC with its
-// typed parameters, the ALL_HEADERS of batches and transaction requests, and the scan of a batch
-// for SET NOCOUNT. Every input must end in a parse or a tds::ProtocolError: no crash, no hang.
-#include "BatchOptions.h"
+// typed parameters, the ALL_HEADERS and UTF-16 text of batches, and transaction requests. Every input must end in a parse or a tds::ProtocolError: no crash, no hang.
 #include "Login.h"
 #include "Packet.h"
 #include "Rpc.h"
@@ -25,7 +23,7 @@ void parseMessage(const tds::Message& message, tds::CodePage& codePage) {
         tds::parseRpc(message.payload, codePage);
         break;
     case tds::PacketType::SqlBatch:
-        tds::server::lastNoCount(tds::utf8FromUtf16(tds::skipAllHeaders(message.payload)));
+        static_cast<void>(tds::utf8FromUtf16(tds::skipAllHeaders(message.payload)));
         break;
     case tds::PacketType::TransactionManager: {
         tds::ByteReader r(tds::skipAllHeaders(message.payload));

@@ -156,7 +156,7 @@ public:
         for (;;) {
             Message message = nextMessage(settings_.idleTimeout);
             if (message.resetConnection && message.type != static_cast<std::uint8_t>(PacketType::Attention))
-                requests_->reset(tsql::Session::open(settings_.database));
+                requests_->reset(tsql::Session::open(settings_.database, clientSessionOptions()));
             switch (static_cast<PacketType>(message.type)) {
             case PacketType::SqlBatch:
                 requests_->sqlBatch(message.payload, reply_);
@@ -256,6 +256,16 @@ private:
         return true;
     }
 
+    // Asked while a statement runs: has the client sent something (ATTENTION, or closed the
+    // connection)? Only looks, at most every few milliseconds; attentionArrived reads it.
+    bool clientWaiting() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextLook_)
+            return false;
+        nextLook_ = now + std::chrono::milliseconds(10);
+        return attentionSeen_ || socket_.readableNow();
+    }
+
     void acknowledgeAttention() {
         ByteWriter w;
         writeDone(w, Token::Done, kDoneAttention, 0, 0);
@@ -278,9 +288,9 @@ private:
     bool logIn(const Login7& login) {
         if (login.tdsVersion < 0x72000000)
             throw ProtocolError("TDS version 0x" + std::to_string(login.tdsVersion) + " older than 7.2");
-        std::unique_ptr<tsql::Session> session = tsql::Session::open(settings_.database);
         ByteWriter w;
-        if (login.integratedSecurity || !checkLogin(*session, login.userName, login.password)) {
+        if (login.integratedSecurity ||
+            !checkLogin(*tsql::Session::open(settings_.database), login.userName, login.password)) {
             ServerMessage m;
             m.number = 18456;
             m.severity = 14;
@@ -321,8 +331,9 @@ private:
         reply_.finish();
         reply_.setPacketSize(packetSize);
         packetLimit_ = std::max(packetSize, kDefaultPacketSize);
-        requests_ = std::make_unique<Requests>(std::move(session), settings_.serverName,
-                                               [this] { return attentionArrived(); });
+        requests_ = std::make_unique<Requests>(
+            tsql::Session::open(settings_.database, clientSessionOptions()), settings_.serverName,
+            [this] { return attentionArrived(); }, [this] { return clientWaiting(); });
         return true;
     }
 
@@ -333,6 +344,7 @@ private:
     std::size_t packetLimit_ = kDefaultPacketSize;
     std::unique_ptr<Requests> requests_;
     bool attentionSeen_ = false;
+    std::chrono::steady_clock::time_point nextLook_{};
 };
 
 } // namespace

@@ -11,6 +11,8 @@ namespace tds::server {
 
 namespace {
 
+constexpr const char* kLoginTable = "tds_logins";
+
 void initSodium() {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium failed to initialise");
@@ -49,6 +51,12 @@ bool checkLogin(tsql::Session& session, const std::string& name, const std::stri
         return false;
     const auto* hash = std::get_if<std::string>(&result.resultSets[0].rows[0][0]);
     return hash && crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
+}
+
+tsql::SessionOptions clientSessionOptions() {
+    tsql::SessionOptions options;
+    options.privateTables = {kLoginTable};
+    return options;
 }
 
 } // namespace tds::server

@@ -14,5 +14,8 @@ void ensureLoginTable(tsql::Session& session);
 void setLogin(tsql::Session& session, const std::string& name, const std::string& password);
 // True when the login exists and the password matches.
 bool checkLogin(tsql::Session& session, const std::string& name, const std::string& password);
+// The options of a client's session: the logins table is private to the server (neither read nor
+// changed by any statement a client sends).
+tsql::SessionOptions clientSessionOptions();
 
 } // namespace tds::server

@@ -1,7 +1,6 @@
 // Batches, RPC calls and transaction requests run on the engine, their results as tokens.
 #include "Requests.h"
 
-#include "BatchOptions.h"
 #include "SystemProcedures.h"
 
 #include <algorithm>
@@ -10,237 +9,250 @@ namespace tds::server {
 
 namespace {
 
-constexpr std::size_t kRowsBetweenAttentionChecks = 256;
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-// Streams result sets into the reply as the engine reads them.
-class TokenRows final : public tsql::RowReceiver {
-public:
-    TokenRows(ReplyWriter& reply, CodePage& codePage, Token doneToken, bool noCount,
-              const std::function<bool()>& attention)
-        : reply_(reply), codePage_(codePage), doneToken_(doneToken), noCount_(noCount),
-          attention_(attention) {}
-
-    void startResultSet(const std::vector<tsql::Column>& columns) override {
-        closeOpenSet();
-        columns_.clear();
-        for (const tsql::Column& c : columns)
-            columns_.push_back(wireColumn(c));
-        ByteWriter w;
-        writeColMetadata(w, columns_);
-        reply_.append(w.bytes());
-        rows_ = 0;
-        open_ = true;
-    }
-
-    void row(std::vector<tsql::Value>& values) override {
-        buffer_.bytes().clear();
-        writeRow(buffer_, columns_, values, codePage_);
-        reply_.append(buffer_.bytes());
-        if (++rows_ % kRowsBetweenAttentionChecks == 0 && attention_ && attention_())
-            throw Cancelled{};
-    }
-
-    void endResultSet(std::size_t) override {
-        ByteWriter w;
-        writeDone(w, doneToken_, static_cast<std::uint16_t>(kDoneMore | (noCount_ ? 0 : kDoneCount)),
-                  kCmdSelect, rows_);
-        reply_.append(w.bytes());
-        open_ = false;
-    }
-
-    // A result set whose statement failed is closed with an error DONE.
-    void closeOpenSet() {
-        if (!open_)
-            return;
-        ByteWriter w;
-        writeDone(w, doneToken_, kDoneMore | kDoneError, kCmdSelect, rows_);
-        reply_.append(w.bytes());
-        open_ = false;
-    }
-
-    std::uint64_t sets = 0;
-
-private:
-    ReplyWriter& reply_;
-    CodePage& codePage_;
-    Token doneToken_;
-    bool noCount_;
-    const std::function<bool()>& attention_;
-    std::vector<WireColumn> columns_;
-    ByteWriter buffer_;
-    std::uint64_t rows_ = 0;
-    bool open_ = false;
-};
-
 std::string textOf(std::span<const std::uint8_t> utf16) {
     return utf8FromUtf16(utf16);
 }
 
-// sp_executesql's statement with each declared parameter made a variable set to the value
-// passed, all on the statement's first line, so that error lines stay those of the statement.
-std::string executeSqlText(const RpcCall& call) {
+// A statement with each declared parameter made a variable set to the value passed (by name, or
+// by position where the client gave none), all on the statement's first line, so that error
+// lines stay those of the statement.
+std::string withParameters(std::string_view definitions, std::string_view statement,
+                           std::span<const RpcParam> values) {
     std::string declarations;
-    if (call.params.size() > 1 && call.params[1].text) {
-        const auto definitions = splitParamDefinitions(*call.params[1].text);
-        for (std::size_t i = 0; i < definitions.size(); ++i) {
-            const auto& [name, type] = definitions[i];
-            const RpcParam* value = nullptr;
-            for (std::size_t k = 2; k < call.params.size(); ++k)
-                if (lower(call.params[k].name) == lower(name))
-                    value = &call.params[k];
-            if (!value && i + 2 < call.params.size() && call.params[i + 2].name.empty())
-                value = &call.params[i + 2];
-            declarations += "DECLARE " + name + " " + type;
-            if (value)
-                declarations += " = " + value->literal;
-            declarations += "; ";
+    const auto parts = splitParamDefinitions(definitions);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto& [name, type] = parts[i];
+        const RpcParam* value = nullptr;
+        for (const RpcParam& p : values)
+            if (lower(p.name) == lower(name))
+                value = &p;
+        if (!value && i < values.size() && values[i].name.empty())
+            value = &values[i];
+        declarations += "DECLARE " + name + " " + type;
+        if (value)
+            declarations += " = " + value->literal;
+        declarations += "; ";
+    }
+    return declarations + std::string(statement);
+}
+
+enum class Procedure { ExecuteSql, Prepare, PrepExec, Execute, Unprepare, Other };
+
+// The procedures of prepared and parameterised statements, called by number or by name.
+Procedure procedureOf(const RpcCall& call) {
+    if (call.procId) {
+        switch (*call.procId) {
+        case ProcId::ExecuteSql:
+            return Procedure::ExecuteSql;
+        case ProcId::Prepare:
+            return Procedure::Prepare;
+        case ProcId::PrepExec:
+            return Procedure::PrepExec;
+        case ProcId::Execute:
+            return Procedure::Execute;
+        case ProcId::Unprepare:
+            return Procedure::Unprepare;
+        default:
+            return Procedure::Other;
         }
     }
-    return declarations + *call.params[0].text;
+    std::string_view name = call.procedure;
+    for (std::string_view prefix : {"sys.", "dbo."})
+        if (name.starts_with(prefix))
+            name.remove_prefix(prefix.size());
+    if (name == "sp_executesql")
+        return Procedure::ExecuteSql;
+    if (name == "sp_prepare")
+        return Procedure::Prepare;
+    if (name == "sp_prepexec")
+        return Procedure::PrepExec;
+    if (name == "sp_execute")
+        return Procedure::Execute;
+    if (name == "sp_unprepare")
+        return Procedure::Unprepare;
+    return Procedure::Other;
 }
+
+// The text of a string parameter; empty when it is missing or NULL.
+std::string_view textParam(const RpcCall& call, std::size_t index) {
+    if (index >= call.params.size() || !call.params[index].text)
+        return {};
+    return *call.params[index].text;
+}
+
+constexpr std::size_t kMaxPrepared = 65536;
 
 } // namespace
 
 Requests::Requests(std::unique_ptr<tsql::Session> session, std::string serverName,
-                   std::function<bool()> attention)
-    : session_(std::move(session)), serverName_(std::move(serverName)), attention_(std::move(attention)) {}
+                   std::function<bool()> attention, std::function<bool()> waiting)
+    : session_(std::move(session)), serverName_(std::move(serverName)), attention_(std::move(attention)),
+      waiting_(std::move(waiting)) {
+    session_->setCancelCheck(waiting_);
+}
 
 void Requests::reset(std::unique_ptr<tsql::Session> session) {
     session_ = std::move(session);
-    noCount_ = false;
+    prepared_.clear();
+    session_->setCancelCheck(waiting_);
 }
 
-void Requests::writeError(ByteWriter& w, int number, int severity, int state, const std::string& text,
-                          int line) {
-    ServerMessage m;
-    m.number = number;
-    m.severity = static_cast<std::uint8_t>(std::clamp(severity, 11, 25));
-    m.state = static_cast<std::uint8_t>(std::clamp(state, 0, 255));
-    m.text = text;
-    m.line = line;
-    writeMessage(w, m, serverName_);
+BatchTokens Requests::tokensFor(ReplyWriter& reply, Token doneToken) {
+    return BatchTokens(reply, codePage_, *session_, serverName_, doneToken, attention_);
 }
 
-void Requests::transactionChanges(ByteWriter& w, int before, std::string_view text) {
+void Requests::transactionChanges(BatchTokens& tokens, int before, std::string_view text) {
     const int after = session_->transactionCount();
+    ByteWriter w;
     if (before == 0 && after > 0) {
         writeTransactionChange(w, EnvChange::BeginTransaction, ++transactionId_);
     } else if (before > 0 && after == 0) {
-        const bool rolledBack = lower(std::string(text)).find("rollback") != std::string::npos;
+        // Ended by ROLLBACK, or rolled back by an error or a cancel.
+        const bool rolledBack = tokens.failed() || tokens.cancelled() ||
+                                lower(std::string(text)).find("rollback") != std::string::npos;
         writeTransactionChange(w, rolledBack ? EnvChange::RollbackTransaction : EnvChange::CommitTransaction,
                                transactionId_);
     }
+    tokens.appendOther(w.bytes());
 }
 
-Requests::Outcome Requests::run(std::string_view text, ReplyWriter& reply, Token doneToken,
-                                std::int64_t& rowsAffected) {
+void Requests::run(std::string_view text, BatchTokens& tokens) {
     const int before = session_->transactionCount();
-    const std::optional<bool> noCount = lastNoCount(text);
-    TokenRows rows(reply, codePage_, doneToken, noCount.value_or(noCount_), attention_);
-    Outcome outcome;
-    ByteWriter w;
     try {
-        const tsql::BatchResult result = session_->executeStreamed(text, rows);
-        for (const std::string& message : result.messages) {
-            ServerMessage m;
-            m.number = 0;
-            m.severity = 0;
-            m.text = message;
-            writeMessage(w, m, serverName_);
-        }
-        rowsAffected = result.rowsAffected;
+        session_->executeStreamed(text, tokens);
     } catch (const Cancelled&) {
-        rows.closeOpenSet();
-        outcome.cancelled = true;
+        tokens.markCancelled();
     } catch (const tsql::Error& e) {
-        rows.closeOpenSet();
-        writeError(w, e.number, e.severity, e.state, e.what(), e.line);
-        outcome.failed = true;
+        // The errors of a batch that ran reached tokens as they happened; one without a batch
+        // (a syntax error) stopped it before its first statement.
+        if (!e.batch)
+            tokens.error(e);
     } catch (const std::exception& e) {
-        rows.closeOpenSet();
-        writeError(w, 50000, 16, 1, e.what(), 1);
-        outcome.failed = true;
+        tokens.serverError(50000, 16, 1, e.what(), 1);
     }
-    if (noCount)
-        noCount_ = *noCount;
-    transactionChanges(w, before, text);
-    reply.append(w.bytes());
-    return outcome;
+    // The engine stopped because the client sent something: read that ATTENTION.
+    if (tokens.cancelled())
+        attention_();
+    transactionChanges(tokens, before, text);
 }
 
 void Requests::sqlBatch(std::span<const std::uint8_t> payload, ReplyWriter& reply) {
     const std::string text = textOf(skipAllHeaders(payload));
-    std::int64_t rowsAffected = -1;
-    const Outcome outcome = run(text, reply, Token::Done, rowsAffected);
-    ByteWriter w;
-    std::uint16_t status = kDoneFinal;
-    if (outcome.cancelled)
-        status |= kDoneAttention;
-    if (outcome.failed)
-        status |= kDoneError;
-    if (!outcome.failed && !outcome.cancelled && rowsAffected >= 0 && !noCount_)
-        status |= kDoneCount;
-    if (session_->transactionCount() > 0)
-        status |= kDoneInTransaction;
-    writeDone(w, Token::Done, status, 0, rowsAffected >= 0 ? static_cast<std::uint64_t>(rowsAffected) : 0);
-    reply.append(w.bytes());
+    BatchTokens tokens = tokensFor(reply, Token::Done);
+    run(text, tokens);
+    tokens.finishBatch(session_->transactionCount() > 0 ? kDoneInTransaction : 0);
     reply.finish();
 }
 
-void Requests::callProcedure(const RpcCall& call, ReplyWriter& reply, bool last) {
-    const bool executeSql = call.procId == ProcId::ExecuteSql || call.procedure == "sp_executesql" ||
-                            call.procedure == "sys.sp_executesql" || call.procedure == "dbo.sp_executesql";
-    ByteWriter w;
-    Outcome outcome;
-    std::int64_t rowsAffected = -1;
-    const std::optional<SystemProcedure> system =
-        call.procedure.empty() ? std::nullopt : systemProcedure(call.procedure);
-    if (system) {
-        // Parameters by name, or by position where the client gave none.
-        std::string declarations;
-        for (std::size_t i = 0; i < system->parameters.size(); ++i) {
-            const auto& [name, type] = system->parameters[i];
-            const RpcParam* value = nullptr;
-            for (const RpcParam& p : call.params)
-                if (lower(p.name) == name)
-                    value = &p;
-            if (!value && i < call.params.size() && call.params[i].name.empty())
-                value = &call.params[i];
-            declarations += "DECLARE " + name + " " + type + " = " + (value ? value->literal : "NULL") + "; ";
-        }
-        outcome = run(declarations + system->body, reply, Token::DoneInProc, rowsAffected);
-    } else if (!executeSql) {
-        const std::string name =
-            call.procedure.empty() ? "#" + std::to_string(static_cast<int>(*call.procId)) : call.procedure;
-        writeError(w, 2812, 16, 62, "Could not find stored procedure '" + name + "'.", 1);
-        outcome.failed = true;
-    } else if (call.params.empty() || !call.params[0].text) {
-        writeError(w, 214, 16, 2, "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'.",
-                   1);
-        outcome.failed = true;
-    } else {
-        outcome = run(executeSqlText(call), reply, Token::DoneInProc, rowsAffected);
+std::optional<std::int32_t> Requests::prepare(const RpcCall& call, BatchTokens& tokens) {
+    if (call.params.size() < 3 || !call.params[2].text) {
+        tokens.serverError(
+            8178, 16, 1, "The parameterized query expects the parameter '@stmt', which was not supplied.", 1);
+        return std::nullopt;
     }
-    if (!outcome.failed && !outcome.cancelled && rowsAffected >= 0 && !noCount_)
-        writeDone(w, Token::DoneInProc, kDoneMore | kDoneCount, kCmdSelect,
-                  static_cast<std::uint64_t>(rowsAffected));
-    writeReturnStatus(w, outcome.failed ? -6 : 0);
+    if (prepared_.size() >= kMaxPrepared) {
+        tokens.serverError(8179, 16, 2,
+                           "This connection holds " + std::to_string(kMaxPrepared) +
+                               " prepared statements; unprepare some before preparing more.",
+                           1);
+        return std::nullopt;
+    }
+    while (prepared_.contains(nextHandle_) || nextHandle_ <= 0)
+        nextHandle_ = nextHandle_ <= 0 ? 1 : nextHandle_ + 1;
+    const std::int32_t handle = nextHandle_++;
+    prepared_[handle] = Prepared{std::string(textParam(call, 1)), *call.params[2].text};
+    return handle;
+}
+
+void Requests::callProcedure(const RpcCall& call, ReplyWriter& reply, bool last) {
+    BatchTokens tokens = tokensFor(reply, Token::DoneInProc);
+    std::optional<std::int32_t> handleOut; // the output parameter of sp_prepare and sp_prepexec
+    const std::span<const RpcParam> params(call.params);
+    switch (procedureOf(call)) {
+    case Procedure::ExecuteSql:
+        if (call.params.empty() || !call.params[0].text)
+            tokens.serverError(214, 16, 2,
+                               "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'.", 1);
+        else
+            run(withParameters(textParam(call, 1), *call.params[0].text,
+                               params.subspan(std::min<std::size_t>(2, params.size()))),
+                tokens);
+        break;
+    case Procedure::Prepare:
+        handleOut = prepare(call, tokens);
+        break;
+    case Procedure::PrepExec:
+        handleOut = prepare(call, tokens);
+        if (handleOut)
+            run(withParameters(textParam(call, 1), *call.params[2].text, params.subspan(3)), tokens);
+        break;
+    case Procedure::Execute:
+    case Procedure::Unprepare: {
+        const std::optional<std::int64_t> handle =
+            call.params.empty() ? std::nullopt : call.params[0].integer;
+        const auto found = handle ? prepared_.find(static_cast<std::int32_t>(*handle)) : prepared_.end();
+        if (found == prepared_.end()) {
+            tokens.serverError(8179, 16, 4,
+                               "Could not find prepared statement with handle " +
+                                   (handle ? std::to_string(*handle) : std::string("NULL")) + ".",
+                               1);
+        } else if (procedureOf(call) == Procedure::Unprepare) {
+            prepared_.erase(found);
+        } else {
+            const Prepared& statement = found->second;
+            run(withParameters(statement.definitions, statement.statement, params.subspan(1)), tokens);
+        }
+        break;
+    }
+    case Procedure::Other:
+        if (const std::optional<SystemProcedure> system =
+                call.procedure.empty() ? std::nullopt : systemProcedure(call.procedure)) {
+            // Parameters by name, or by position where the client gave none.
+            std::string declarations;
+            for (std::size_t i = 0; i < system->parameters.size(); ++i) {
+                const auto& [name, type] = system->parameters[i];
+                const RpcParam* value = nullptr;
+                for (const RpcParam& p : call.params)
+                    if (lower(p.name) == name)
+                        value = &p;
+                if (!value && i < call.params.size() && call.params[i].name.empty())
+                    value = &call.params[i];
+                declarations +=
+                    "DECLARE " + name + " " + type + " = " + (value ? value->literal : "NULL") + "; ";
+            }
+            run(declarations + system->body, tokens);
+        } else {
+            const std::string name = call.procedure.empty()
+                                         ? "#" + std::to_string(static_cast<int>(*call.procId))
+                                         : call.procedure;
+            tokens.serverError(2812, 16, 62, "Could not find stored procedure '" + name + "'.", 1);
+        }
+        break;
+    }
+    tokens.flush();
+    ByteWriter w;
+    writeReturnStatus(w, tokens.failed() ? -6 : 0);
+    if (handleOut)
+        writeReturnValue(w, 0, call.params[0].name, *handleOut);
     std::uint16_t status = last ? kDoneFinal : kDoneMore;
-    if (outcome.failed)
+    if (tokens.failed())
         status |= kDoneError;
-    if (outcome.cancelled)
+    if (tokens.cancelled())
         status |= kDoneAttention;
     if (session_->transactionCount() > 0)
         status |= kDoneInTransaction;
-    writeDone(w, Token::DoneProc, status, kCmdExecute, 0);
+    // As on SQL Server, the call's DONEPROC repeats its last row count.
+    if (tokens.lastCount() && !tokens.failed() && !tokens.cancelled())
+        status |= kDoneCount;
+    writeDone(w, Token::DoneProc, status, kCmdExecute, tokens.lastCount().value_or(0));
     reply.append(w.bytes());
-    if (outcome.cancelled)
+    if (tokens.cancelled())
         throw Cancelled{};
 }
 
@@ -274,15 +286,12 @@ void Requests::transactionManager(std::span<const std::uint8_t> payload, ReplyWr
     default:
         break;
     }
-    ByteWriter w;
-    std::uint16_t status = kDoneFinal;
+    BatchTokens tokens = tokensFor(reply, Token::Done);
     if (text.empty()) {
-        writeError(w, 8522, 16, 1,
-                   "Transaction manager request " + std::to_string(request) +
-                       " is not supported by this server.",
-                   1);
-        status |= kDoneError;
-        reply.append(w.bytes());
+        tokens.serverError(8522, 16, 1,
+                           "Transaction manager request " + std::to_string(request) +
+                               " is not supported by this server.",
+                           1);
     } else {
         if (request == 9 || request == 5) {
             // A name may follow (after the isolation level of a begin).
@@ -294,24 +303,15 @@ void Requests::transactionManager(std::span<const std::uint8_t> payload, ReplyWr
                     text += " " + name;
             }
         }
-        std::int64_t rowsAffected = -1;
-        const Outcome outcome = run(text, reply, Token::Done, rowsAffected);
-        if (outcome.failed)
-            status |= kDoneError;
+        run(text, tokens);
         // A commit or rollback that asks to begin a new transaction at once.
-        if (!outcome.failed && (request == 7 || request == 8) && !r.atEnd()) {
+        if (!tokens.failed() && (request == 7 || request == 8) && !r.atEnd()) {
             r.bVarchar();
-            if (!r.atEnd() && (r.u8() & 0x01) != 0) {
-                if (run("BEGIN TRANSACTION", reply, Token::Done, rowsAffected).failed)
-                    status |= kDoneError;
-            }
+            if (!r.atEnd() && (r.u8() & 0x01) != 0)
+                run("BEGIN TRANSACTION", tokens);
         }
     }
-    if (session_->transactionCount() > 0)
-        status |= kDoneInTransaction;
-    ByteWriter done;
-    writeDone(done, Token::Done, status, 0, 0);
-    reply.append(done.bytes());
+    tokens.finishBatch(session_->transactionCount() > 0 ? kDoneInTransaction : 0);
     reply.finish();
 }
 

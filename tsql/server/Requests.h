@@ -1,25 +1,27 @@
 // Runs the requests of one logged-in connection on its engine session and writes the reply
-// tokens: SQL batches, RPC calls (sp_executesql) and transaction-manager requests.
+// tokens: SQL batches, RPC calls (sp_executesql, the prepared statements of sp_prepare,
+// sp_prepexec, sp_execute and sp_unprepare, sp_pkeys) and transaction-manager requests.
 #pragma once
 
+#include "BatchTokens.h"
 #include "Packet.h"
-#include "Results.h"
 #include "Rpc.h"
 
 #include "tsql/Engine.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tds::server {
 
-// Thrown out of a running batch when the client sent ATTENTION.
-struct Cancelled {};
-
 class Requests {
 public:
-    // attention() is asked now and then while rows stream; true cancels the batch.
-    Requests(std::unique_ptr<tsql::Session> session, std::string serverName, std::function<bool()> attention);
+    // attention() reads an ATTENTION the client sent, if any: true cancels the batch. waiting()
+    // only looks whether the client sent something, cheaply enough to be asked often while a
+    // statement runs.
+    Requests(std::unique_ptr<tsql::Session> session, std::string serverName, std::function<bool()> attention,
+             std::function<bool()> waiting);
 
     void sqlBatch(std::span<const std::uint8_t> payload, ReplyWriter& reply);
     void rpc(std::span<const std::uint8_t> payload, ReplyWriter& reply);
@@ -31,23 +33,28 @@ public:
     tsql::Session& session() { return *session_; }
 
 private:
-    struct Outcome {
-        bool failed = false;
-        bool cancelled = false;
-    };
-    // Runs text on the engine, writing result sets, messages and errors; DONE tokens of result
-    // sets use doneToken, the closing one is left to the caller.
-    Outcome run(std::string_view text, ReplyWriter& reply, Token doneToken, std::int64_t& rowsAffected);
-    void writeError(ByteWriter& w, int number, int severity, int state, const std::string& text, int line);
-    void transactionChanges(ByteWriter& w, int before, std::string_view text);
+    // Runs text on the engine, its results, messages, errors and DONE tokens going to tokens;
+    // the reply's end is left to the caller.
+    void run(std::string_view text, BatchTokens& tokens);
+    BatchTokens tokensFor(ReplyWriter& reply, Token doneToken);
+    void transactionChanges(BatchTokens& tokens, int before, std::string_view text);
     void callProcedure(const RpcCall& call, ReplyWriter& reply, bool last);
+    // sp_prepare and sp_prepexec: keeps the statement under a new handle; nullopt (with the
+    // error sent) when the call lacks the statement or the connection holds too many.
+    std::optional<std::int32_t> prepare(const RpcCall& call, BatchTokens& tokens);
 
     std::unique_ptr<tsql::Session> session_;
     std::string serverName_;
     std::function<bool()> attention_;
+    std::function<bool()> waiting_;
     CodePage codePage_;
-    bool noCount_ = false;
     std::uint64_t transactionId_ = 0;
+    struct Prepared {
+        std::string definitions; // "@P1 int, @P2 nvarchar(4000)"
+        std::string statement;
+    };
+    std::map<std::int32_t, Prepared> prepared_;
+    std::int32_t nextHandle_ = 1;
 };
 
 } // namespace tds::server

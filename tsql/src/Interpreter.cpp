@@ -9,6 +9,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tsql {
 
@@ -126,6 +127,16 @@ Interpreter::Interpreter(const std::string& path, const SessionOptions& options)
     registerSqlFunctions(raw, &runner_);
     if (applyConnectionSettings(raw, options) != SQLITE_OK)
         throw errors::fromSqlite(sqlite3_extended_errcode(raw), sqlite3_errmsg(raw), 1);
+    if (!options.privateTables.empty())
+        privateTables_ = std::make_unique<PrivateTables>(raw, options.privateTables,
+                                                         std::filesystem::path(path).stem().string());
+}
+
+Error Interpreter::sqliteFailure(int code, std::string_view message, bool findKey) {
+    if (privateTables_)
+        if (std::optional<Error> refused = privateTables_->refusal(code))
+            return *refused;
+    return findKey ? errors::fromSqlite(db_.get(), code, message, 1) : errors::fromSqlite(code, message, 1);
 }
 
 Interpreter::~Interpreter() {
@@ -145,7 +156,7 @@ void Interpreter::exec(const std::string& sql) {
     if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(db_.get());
         sqlite3_free(message);
-        throw errors::fromSqlite(sqlite3_extended_errcode(db_.get()), text, 1);
+        throw sqliteFailure(sqlite3_extended_errcode(db_.get()), text, false);
     }
 }
 
@@ -182,7 +193,7 @@ sqlite3_stmt* Interpreter::prepared(const std::string& sql, StatementPtrSqlite& 
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &raw, nullptr) != SQLITE_OK) {
-        const Error e = errors::fromSqlite(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()), 1);
+        const Error e = sqliteFailure(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()), false);
         sqlite3_finalize(raw);
         throw e;
     }
@@ -271,7 +282,9 @@ std::int64_t Interpreter::step(const SqlStep& s, Context& ctx,
         bindParameter(stmt, static_cast<int>(i + 1), bindValue(b, ctx), false);
     }
     for (;;) {
+        ++stepping_;
         const int rc = sqlite3_step(stmt);
+        --stepping_;
         if (rc == SQLITE_ROW) {
             if (onRow)
                 onRow(stmt);
@@ -279,9 +292,10 @@ std::int64_t Interpreter::step(const SqlStep& s, Context& ctx,
         }
         if (rc == SQLITE_DONE)
             break;
+        if (cancelled_)
+            checkCancel(1); // interrupted, here or in a function the statement called
         // The error text of a failed step is the statement's own (sqlite3_errmsg after v2 step).
-        throw errors::fromSqlite(db_.get(), sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()),
-                                 1);
+        throw sqliteFailure(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()), true);
     }
     return sqlite3_changes64(db_.get());
 }
@@ -361,6 +375,7 @@ BatchResult Interpreter::runBatch(std::string_view batch, RowReceiver* receiver)
             functionBodies_.clear();
             statements_.clear();
         }
+        cancelled_ = false;
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextSchemaCheck_) {
             checkForeignSchemaChange();
@@ -418,7 +433,7 @@ BatchResult Interpreter::runBatch(std::string_view batch, RowReceiver* receiver)
         lastError_ = e.number;
         if (functionDepth_ > 0)
             throw;
-        result.errors.push_back({e, result.resultSets.size(), result.messages.size()});
+        addError(ctx, e);
     }
     if (!result.errors.empty()) {
         Error first = result.errors.front().error;
@@ -426,6 +441,56 @@ BatchResult Interpreter::runBatch(std::string_view batch, RowReceiver* receiver)
         throw first;
     }
     return result;
+}
+
+void Interpreter::addMessage(Context& ctx, std::string text) {
+    if (ctx.result->messages.size() >= kMaxMessages)
+        return; // a runaway loop of PRINTs keeps its first messages
+    if (ctx.receiver)
+        ctx.receiver->message(text);
+    ctx.result->messages.push_back(std::move(text));
+}
+
+void Interpreter::addError(Context& ctx, const Error& e) {
+    if (ctx.receiver)
+        ctx.receiver->error(e);
+    ctx.result->errors.push_back({e, ctx.result->resultSets.size(), ctx.result->messages.size()});
+}
+
+void Interpreter::setCancelCheck(std::function<bool()> check) {
+    cancelCheck_ = std::move(check);
+    if (cancelCheck_)
+        sqlite3_progress_handler(db_.get(), 1000, &Interpreter::onProgress, this);
+    else
+        sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
+}
+
+// SQLite's progress handler: a non-zero return interrupts the running statement. Only the
+// batch's own statements are stopped, never the rollback that follows.
+int Interpreter::onProgress(void* self) {
+    auto* session = static_cast<Interpreter*>(self);
+    if (session->stepping_ == 0)
+        return 0;
+    if (!session->cancelled_) {
+        try {
+            session->cancelled_ = session->cancelCheck_();
+        } catch (...) {
+            session->cancelled_ = true;
+        }
+    }
+    return session->cancelled_ ? 1 : 0;
+}
+
+void Interpreter::checkCancel(int line) {
+    if (!cancelled_ && cancelCheck_ && functionDepth_ == 0) {
+        try {
+            cancelled_ = cancelCheck_();
+        } catch (...) {
+            cancelled_ = true;
+        }
+    }
+    if (cancelled_)
+        throw Error(3617, "The batch was cancelled at the client's request.", 25, 1, line);
 }
 
 void Interpreter::setLockTimeout(const Statement& s) {

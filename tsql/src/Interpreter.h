@@ -4,6 +4,7 @@
 
 #include "Catalog.h"
 #include "Parser.h"
+#include "PrivateTables.h"
 #include "SqlFunctions.h"
 #include "Sqlite.h"
 #include "Translator.h"
@@ -31,6 +32,8 @@ public:
     void executeScript(std::string_view script,
                        const std::function<void(const BatchResult&)>& onBatch) override;
     int transactionCount() const override { return tranCount_; }
+    bool noCount() const override { return noCount_; }
+    void setCancelCheck(std::function<bool()> check) override;
 
 private:
     // Limits that keep a runaway batch from exhausting memory or running for ever.
@@ -109,10 +112,21 @@ private:
     SqlValue bindValue(const BindSource& b, const Context& ctx) const;
     void schemaChanged();
     void checkForeignSchemaChange();
+    // A message or an error that ended its statement, kept in the result and handed to the
+    // receiver.
+    static void addMessage(Context& ctx, std::string text);
+    static void addError(Context& ctx, const Error& e);
+    // Throws error 3617 when the cancel check asks to stop the batch.
+    void checkCancel(int line);
+    static int onProgress(void* self);
 
     SqlValue runFunction(const std::string& name, const std::vector<SqlValue>& args);
+    // The error of a SQLite call that failed with code (the permission error when a private
+    // table was refused).
+    Error sqliteFailure(int code, std::string_view message, bool findKey);
 
     DatabasePtr db_;
+    std::unique_ptr<PrivateTables> privateTables_;
     Catalog catalog_;
     ScalarFunctionRunner runner_;
     int tranCount_ = 0;
@@ -121,6 +135,10 @@ private:
     std::optional<std::int64_t> lastIdentity_; // @@IDENTITY, SCOPE_IDENTITY(): none before an insert
     bool showPlan_ = false;
     bool xactAbort_ = false; // SET XACT_ABORT ON: every error ends the batch and the transaction
+    bool noCount_ = false;   // SET NOCOUNT ON
+    std::function<bool()> cancelCheck_;
+    bool cancelled_ = false; // the cancel check asked to stop the running batch
+    int stepping_ = 0;       // SQLite statements of the batch running (the progress handler may stop them)
     std::int64_t rowCount_ = 0;
     std::uint64_t generation_ = 1;
     int functionDepth_ = 0;

@@ -19,6 +19,8 @@ Interpreter::Flow Interpreter::run(const Statement& s, Context& ctx) {
         }
         return Flow::Normal;
     }
+    if (cancelCheck_)
+        checkCancel(s.line);
     if (++ctx.statementsRun > kMaxStatementsPerBatch)
         throw Error(50000,
                     "The batch ran more than " + std::to_string(kMaxStatementsPerBatch) + " statements.", 16,
@@ -101,7 +103,7 @@ Interpreter::Flow Interpreter::run(const Statement& s, Context& ctx) {
         // SQLite has undone the failed statement; the batch goes on after it.
         lastError_ = e.number;
         rowCount_ = 0;
-        ctx.result->errors.push_back({e, ctx.result->resultSets.size(), ctx.result->messages.size()});
+        addError(ctx, e);
         return Flow::Normal;
     }
 }
@@ -158,6 +160,8 @@ Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
     case Statement::Kind::SetOption:
         if (s.name == "showplan_text" || s.name == "showplan_all")
             showPlan_ = s.optionValue == "on";
+        if (s.name == "nocount")
+            noCount_ = s.optionValue == "on";
         if (s.name == "xact_abort")
             xactAbort_ = s.optionValue == "on";
         else if (s.name == "lock_timeout")
@@ -216,8 +220,7 @@ Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
         const auto* st = std::get_if<std::int64_t>(&state);
         const int level = sev ? static_cast<int>(std::clamp<std::int64_t>(*sev, 0, 25)) : 16;
         if (level <= 10) {
-            if (ctx.result->messages.size() < kMaxMessages)
-                ctx.result->messages.push_back(out);
+            addMessage(ctx, std::move(out));
             return Flow::Normal;
         }
         throw Error(50000, out, level, st ? static_cast<int>(*st) : 1, s.line);
@@ -225,8 +228,7 @@ Interpreter::Flow Interpreter::runStatement(const Statement& s, Context& ctx) {
     case Statement::Kind::Print:
         if (ctx.result->messages.size() >= kMaxMessages)
             return Flow::Normal; // a runaway loop of PRINTs keeps its first messages
-        ctx.result->messages.push_back(
-            valueText(evaluate(*s.condition, SqlType::varchar(-1), ctx), SqlType::varchar(-1)));
+        addMessage(ctx, valueText(evaluate(*s.condition, SqlType::varchar(-1), ctx), SqlType::varchar(-1)));
         return Flow::Normal;
     case Statement::Kind::Return:
         if (s.condition)

@@ -42,6 +42,8 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
             exec("RELEASE tsql_statement");
             ctx.result->rowsAffected = rows;
             rowCount_ = rows;
+            if (ctx.receiver)
+                ctx.receiver->statementDone(RowReceiver::Counted::Select, rows);
         } catch (...) {
             sqlite3_exec(db_.get(), "ROLLBACK TO tsql_statement; RELEASE tsql_statement", nullptr, nullptr,
                          nullptr);
@@ -78,6 +80,8 @@ void Interpreter::runSelect(const Statement& s, Context& ctx) {
             },
             &p.handles[0]);
         rowCount_ = rows;
+        if (ctx.receiver)
+            ctx.receiver->statementDone(RowReceiver::Counted::Select, rows);
         return;
     }
     Plan& p = plan(&s, ctx, [&](Translator& t, Plan& out) {
@@ -154,6 +158,11 @@ void Interpreter::runDml(const Statement& s, Context& ctx) {
     rowCount_ = rows;
     if (s.kind == Statement::Kind::Insert && rows > 0)
         rememberIdentity(*s.target);
+    if (ctx.receiver)
+        ctx.receiver->statementDone(s.kind == Statement::Kind::Insert   ? RowReceiver::Counted::Insert
+                                    : s.kind == Statement::Kind::Update ? RowReceiver::Counted::Update
+                                                                        : RowReceiver::Counted::Delete,
+                                    rows);
 }
 
 void Interpreter::rememberIdentity(const TableRef& target) {

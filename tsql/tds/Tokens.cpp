@@ -84,4 +84,18 @@ void writeReturnStatus(ByteWriter& w, std::int32_t status) {
     w.u32(static_cast<std::uint32_t>(status));
 }
 
+void writeReturnValue(ByteWriter& w, std::uint16_t ordinal, std::string_view name, std::int32_t value) {
+    constexpr std::uint8_t kIntN = 0x26;
+    w.u8(static_cast<std::uint8_t>(Token::ReturnValue));
+    w.u16(ordinal);
+    w.bVarchar(name);
+    w.u8(0x01);    // an output parameter
+    w.u32(0);      // user type
+    w.u16(0x0001); // nullable
+    w.u8(kIntN);
+    w.u8(4);
+    w.u8(4);
+    w.u32(static_cast<std::uint32_t>(value));
+}
+
 } // namespace tds

@@ -71,5 +71,7 @@ void writeMessage(ByteWriter& w, const ServerMessage& message, std::string_view 
 
 void writeDone(ByteWriter& w, Token token, std::uint16_t status, std::uint16_t command, std::uint64_t rows);
 void writeReturnStatus(ByteWriter& w, std::int32_t status);
+// RETURNVALUE of an int output parameter of an RPC call (the handle sp_prepare gives back).
+void writeReturnValue(ByteWriter& w, std::uint16_t ordinal, std::string_view name, std::int32_t value);
 
 } // namespace tds

@@ -105,12 +105,26 @@ public:
     virtual void row(std::vector<Value>& values) = 0;
     // The result set last started is complete: it is BatchResult::resultSets[index].
     virtual void endResultSet(std::size_t index) = 0;
+
+    // For a receiver that forwards the batch as it runs (a server), in the order things happen;
+    // the defaults ignore them. A message (PRINT, RAISERROR of severity 10 or less):
+    virtual void message(const std::string& /*text*/) {}
+    // An error that ended its statement (the batch goes on) or the batch, as it is added to
+    // BatchResult::errors:
+    virtual void error(const Error& /*error*/) {}
+    // A statement that changed or assigned rows without a result set is complete, with its row
+    // count (@@ROWCOUNT): INSERT, UPDATE, DELETE, SELECT ... INTO, SELECT @variable = ...
+    enum class Counted { Select, Insert, Update, Delete };
+    virtual void statementDone(Counted /*kind*/, std::int64_t /*rows*/) {}
 };
 
 // The settings of a session's connection that a user may change.
 struct SessionOptions {
     // How long a statement waits for another connection's lock before it fails with Msg 1222.
     int busyTimeoutMs = 10000;
+    // Tables this session can neither read nor change, by any statement (a server's logins):
+    // touching one fails with Msg 229, permission denied.
+    std::vector<std::string> privateTables;
 };
 
 class Session {
@@ -150,6 +164,17 @@ public:
 
     // @@TRANCOUNT of this session.
     virtual int transactionCount() const = 0;
+
+    // SET NOCOUNT of this session: ON (true) until SET NOCOUNT OFF. The engine counts rows either
+    // way; a server leaves the counts out of its replies while it is ON.
+    virtual bool noCount() const { return false; }
+
+    // check is asked now and then while a batch runs (between statements, and every few thousand
+    // steps of SQLite's machine inside one); when it returns true the batch ends with error 3617
+    // (severity 25: TRY ... CATCH does not take it). An interrupted statement is rolled back; one
+    // that was changing rows inside a transaction rolls the transaction back with it. Empty: no
+    // checks.
+    virtual void setCancelCheck(std::function<bool()> /*check*/) {}
 };
 
 } // namespace tsql
