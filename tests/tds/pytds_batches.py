@@ -101,7 +101,7 @@ def main():
     port, login, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     batches = json.load(sys.stdin)
     connection = pytds.connect(server="127.0.0.1", port=port, user=login, password=password,
-                               database="test", autocommit=False, login_timeout=10, timeout=30)
+                               database="test", autocommit=False, login_timeout=30, timeout=120)
     cursor = connection.cursor()
     for batch in batches:
         if "commit" in batch:

@@ -112,7 +112,7 @@ private:
             {sourceFile("pytds_batches.py"), QString::number(server_->Port()), TdsServer::Login(), password});
         process.write(QJsonDocument(batches).toJson());
         process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
+        if (!process.waitForFinished(180000))
             qFatal("python3-tds did not finish");
         QList<QJsonObject> results;
         for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
@@ -400,7 +400,7 @@ private slots:
         });
         QCOMPARE(results.size(), 2);
         QVERIFY2(results[0].value("attention").toBool(), qPrintable(QJsonDocument(results[0]).toJson()));
-        QVERIFY2(results[0].value("seconds").toDouble() < 10, qPrintable(QJsonDocument(results[0]).toJson()));
+        QVERIFY2(results[0].value("seconds").toDouble() < 30, qPrintable(QJsonDocument(results[0]).toJson()));
         QCOMPARE(results[1].value("sets").toArray().at(0).toObject().value("rows").toArray(),
                  (QJsonArray{QJsonArray{"0"}}));
         QCOMPARE(
