@@ -24,8 +24,9 @@ TypeMapping mapType(const std::string& sqlType) {
         {"text", {TFieldType::ftString, true}},          {"nchar", {TFieldType::ftWideString, false}},
         {"nvarchar", {TFieldType::ftWideString, false}}, {"ntext", {TFieldType::ftWideString, true}},
         {"datetime", {TFieldType::ftDateTime, false}},   {"smalldatetime", {TFieldType::ftDateTime, false}},
-        {"date", {TFieldType::ftDate, false}},           {"binary", {TFieldType::ftBlob, false}},
-        {"varbinary", {TFieldType::ftBlob, false}},      {"image", {TFieldType::ftBlob, true}},
+        {"datetime2", {TFieldType::ftDateTime, false}},  {"date", {TFieldType::ftDate, false}},
+        {"binary", {TFieldType::ftBlob, false}},         {"varbinary", {TFieldType::ftBlob, false}},
+        {"image", {TFieldType::ftBlob, true}},
     };
     const auto found = types.find(sqlType);
     return found == types.end() ? TypeMapping{TFieldType::ftUnknown, false} : found->second;

@@ -199,10 +199,13 @@ private slots:
                "select n, m, t from #grow order by n drop table #grow"
             << "n:int,m:int,t:varchar\n1|7|NULL\n2|7|NULL";
         QTest::newRow("alter table add not null without default")
-            << "create table #strict (n int) alter table #strict add m int not null" << "error 4901";
+            << "create table #strict (n int) alter table #strict add m int not null"
+            << "error 4901";
         QTest::newRow("alter table add a column there is")
-            << "create table #twice (n int) alter table #twice add N int" << "error 2705";
-        QTest::newRow("alter table add to no table") << "alter table dbo.nosuch add m int" << "error 208";
+            << "create table #twice (n int) alter table #twice add N int"
+            << "error 2705";
+        QTest::newRow("alter table add to no table") << "alter table dbo.nosuch add m int"
+                                                     << "error 208";
         QTest::newRow("alter table drop column") << "alter table dbo.tbl_sysuser drop column sysuser_name"
                                                  << "error 156";
         QTest::newRow("object_id")
@@ -398,6 +401,7 @@ private slots:
             << "SaleInfo_TicketNO:varchar,SaleInfo_TotalPrice:money,SaleInfo_SellTime:datetime,SaleInfo_"
                "CancelFlag:bit,"
                "b:bit\nT002|50|2024-03-05 10:30:00.000|0|1";
+        // datetime keeps 1/300 s: .345 is stored as .347, as on SQL Server.
         QTest::newRow("every column type keeps its type")
             << "create table #all (a int, b bigint, c smallint, d tinyint, e bit, f money, g smallmoney, h "
                "decimal(10,3), "
@@ -412,7 +416,7 @@ private slots:
                "real,l:char,"
                "m:varchar,n:nchar,o:nvarchar,p:text,q:ntext,r:datetime,s:smalldatetime,t:date,u:"
                "uniqueidentifier\n"
-               "1|2|3|4|1|5.25|6.5|7.125|8|9.5|10.5|abc|x|中 |文字|t|nt|2024-03-05 10:11:12.345|2024-03-05 "
+               "1|2|3|4|1|5.25|6.5|7.125|8|9.5|10.5|abc|x|中 |文字|t|nt|2024-03-05 10:11:12.347|2024-03-05 "
                "10:11:00.000|2024-03-05|6F9619FF-8B86-D011-B42D-00C04FC964FF";
         QTest::newRow("values out of a column's range")
             << "create table #r (d tinyint)\ninsert into #r values (300)"

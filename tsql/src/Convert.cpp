@@ -272,7 +272,73 @@ std::string plainMoneyText(std::string_view t) {
     return out;
 }
 
-SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to) {
+// Days from 1900-01-01 that datetime holds (1753-01-01 to 9999-12-31), and smalldatetime
+// (1900-01-01 to 2079-06-06).
+constexpr std::int64_t kFirstDay = -53690;
+constexpr std::int64_t kLastDay = 2958463;
+constexpr std::int64_t kLastSmallDay = 65535;
+
+// A date-time in the stored form of `to`, at its precision: datetime rounds to 1/300 s,
+// smalldatetime to the minute. nullopt when the rounded value lies outside the type's range.
+std::optional<std::string> storeDateTime(const DateTimeParts& p, const SqlType& to) {
+    switch (to.base) {
+    case BaseType::Date:
+        return formatDate(p);
+    case BaseType::DateTime: {
+        const DateTimeParts r = roundToDateTime(p);
+        if (r.year < 1753)
+            return std::nullopt;
+        return formatDateTime(r);
+    }
+    case BaseType::SmallDateTime: {
+        const DateTimeParts r = roundToSmallDateTime(p);
+        const std::int64_t day = toMilliseconds(r) / 86400000;
+        if (r.year < 1900 || day > kLastSmallDay)
+            return std::nullopt;
+        return formatDateTime(r);
+    }
+    default:
+        return formatDateTime(p);
+    }
+}
+
+// Text read as a date-time (in a CONVERT style's date order when there is one): 241 for text that
+// is no date (or more than three digits of a second for datetime), 242 for a date outside the type.
+SqlValue dateFromText(const std::string& s, const SqlType& from, const SqlType& to, int style) {
+    bool outOfRange = false;
+    const auto p = parseDateTime(s, dateOrderOfStyle(style < 0 ? 0 : style), &outOfRange);
+    const Error range(242, "The conversion of a " + (from.isString() ? from.name() : std::string("varchar")) +
+                               " data type to a " + to.name() +
+                               " data type resulted in an out-of-range value.");
+    if (!p) {
+        if (outOfRange)
+            throw range;
+        throw errors::dateConversion();
+    }
+    if (p->fractionDigits > 3 && (to.base == BaseType::DateTime || to.base == BaseType::SmallDateTime))
+        throw errors::dateConversion();
+    auto stored = storeDateTime(*p, to);
+    if (!stored)
+        throw range;
+    return *stored;
+}
+
+// Days since 1900-01-01 (with the time as a fraction) as a date-time of type `to`; 8115 outside
+// its range. date takes no numbers (529).
+SqlValue dateFromDays(double days, const SqlType& from, const SqlType& to) {
+    if (to.base == BaseType::Date || to.base == BaseType::DateTime2)
+        throw Error(529, "Explicit conversion from data type " + from.name() + " to " + to.name() +
+                             " is not allowed.");
+    if (!std::isfinite(days) || days < static_cast<double>(kFirstDay) ||
+        days >= static_cast<double>(kLastDay + 1))
+        throw errors::overflow(to.name());
+    auto stored = storeDateTime(fromMilliseconds(std::llround(days * 86400000.0)), to);
+    if (!stored)
+        throw errors::overflow(to.name());
+    return *stored;
+}
+
+SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to, int style) {
     switch (to.storage()) {
     case Storage::Null:
     case Storage::Any:
@@ -326,21 +392,13 @@ SqlValue fromText(const std::string& s, const SqlType& from, const SqlType& to) 
         return d;
     }
     case Storage::DateTime:
-    case Storage::Date: {
-        const auto p = parseDateTime(s);
-        if (!p)
-            throw errors::dateConversion();
-        return to.storage() == Storage::Date ? formatDate(*p) : formatDateTime(*p);
-    }
+    case Storage::Date:
+        return dateFromText(s, from, to, style);
     case Storage::Blob:
         return std::vector<unsigned char>(s.begin(), s.end());
     }
     return s;
 }
-
-// Days from 1900-01-01 that datetime holds (1753-01-01 to 9999-12-31).
-constexpr std::int64_t kFirstDay = -53690;
-constexpr std::int64_t kLastDay = 2958463;
 
 // An exact number (integer, money or decimal, unscaled) to any type.
 SqlValue fromExact(Int128 v, const SqlType& from, const SqlType& to) {
@@ -368,19 +426,57 @@ SqlValue fromExact(Int128 v, const SqlType& from, const SqlType& to) {
             return fitLength(wideText(*rescaleWide(v, fromScale, 2), 2), to);
         return fitLength(wideText(v, fromScale), to);
     case Storage::DateTime:
-    case Storage::Date: {
-        if (fromScale > 0)
-            throw Error(529, "Explicit conversion from data type " + from.name() + " to " + to.name() +
-                                 " is not allowed.");
-        if (v < kFirstDay || v > kLastDay)
+    case Storage::Date:
+        if (v < kFirstDay * pow10Wide(fromScale) || v > (kLastDay + 1) * pow10Wide(fromScale))
             throw errors::overflow(to.name());
-        const DateTimeParts p = fromMilliseconds(static_cast<std::int64_t>(v) * 86400000);
-        return to.storage() == Storage::Date ? formatDate(p) : formatDateTime(p);
-    }
+        return dateFromDays(static_cast<double>(v) / std::pow(10.0, fromScale), from, to);
     case Storage::Blob:
         return std::vector<unsigned char>{};
     default:
         return storeWide(v);
+    }
+}
+
+// A date-time value to another type: text in a CONVERT style (0 by default, 23 for date), another
+// date-time at its precision, or a number of days since 1900-01-01 (date takes no numbers).
+SqlValue fromDateTime(const DateTimeParts& p, const SqlType& from, const SqlType& to, int style) {
+    switch (to.storage()) {
+    case Storage::Text: {
+        const int st = style >= 0                         ? style
+                       : from.base == BaseType::Date      ? 23
+                       : from.base == BaseType::DateTime2 ? 121
+                                                          : 0;
+        auto text = formatDateTimeStyle(p, st);
+        if (!text)
+            throw Error(281, std::to_string(st) + " is not a valid style number when converting from " +
+                                 from.name() + " to a character string.");
+        return fitLength(*text, to);
+    }
+    case Storage::DateTime:
+    case Storage::Date: {
+        auto stored = storeDateTime(p, to);
+        if (!stored)
+            throw Error(242, "The conversion of a " + from.name() + " data type to a " + to.name() +
+                                 " data type resulted in an out-of-range value.");
+        return *stored;
+    }
+    case Storage::Integer:
+    case Storage::Scaled:
+    case Storage::Real: {
+        if (from.base == BaseType::Date || from.base == BaseType::DateTime2)
+            throw Error(529, "Explicit conversion from data type " + from.name() + " to " + to.name() +
+                                 " is not allowed.");
+        const double days = static_cast<double>(toMilliseconds(p)) / 86400000.0;
+        if (to.storage() == Storage::Real)
+            return days;
+        // Whole types take the nearest day (noon rounds up).
+        const double value = to.isInteger() && to.base != BaseType::Bit ? std::floor(days + 0.5) : days;
+        return convertValue(value, SqlType::of(BaseType::Float), to);
+    }
+    case Storage::Blob:
+        return std::vector<unsigned char>{};
+    default:
+        return formatDateTime(p);
     }
 }
 
@@ -395,23 +491,10 @@ SqlValue convertValue(const SqlValue& value, const SqlType& from, const SqlType&
     if (const auto* s = std::get_if<std::string>(&value)) {
         const Storage source = from.storage();
         if (source == Storage::DateTime || source == Storage::Date) {
-            const auto p = parseDateTime(*s);
-            if (target == Storage::Text && p) {
-                int st = style < 0 ? 0 : style;
-                if (source == Storage::Date && style < 0)
-                    st = 23;
-                if (auto text = formatDateTimeStyle(*p, st))
-                    return fitLength(*text, to);
-                return fitLength(formatDateTime(*p), to);
-            }
-            if (target == Storage::Date && p)
-                return formatDate(*p);
-            if (target == Storage::DateTime && p)
-                return formatDateTime(*p);
-            if (target == Storage::Real && p)
-                return static_cast<double>(toMilliseconds(*p)) / 86400000.0;
+            if (const auto p = parseDateTime(*s))
+                return fromDateTime(*p, from, to, style);
         }
-        return fromText(*s, from, to);
+        return fromText(*s, from, to, style);
     }
     if (const auto* blob = std::get_if<std::vector<unsigned char>>(&value)) {
         if (from.isScaled() && blob->size() == static_cast<std::size_t>(kWideBytes))
@@ -437,12 +520,8 @@ SqlValue convertValue(const SqlValue& value, const SqlType& from, const SqlType&
     case Storage::Text:
         return fitLength(floatText(d), to);
     case Storage::DateTime:
-    case Storage::Date: {
-        if (!std::isfinite(d) || d < static_cast<double>(kFirstDay) || d >= static_cast<double>(kLastDay + 1))
-            throw errors::overflow(to.name());
-        const DateTimeParts p = fromMilliseconds(static_cast<std::int64_t>(std::llround(d * 86400000.0)));
-        return target == Storage::Date ? formatDate(p) : formatDateTime(p);
-    }
+    case Storage::Date:
+        return dateFromDays(d, from, to);
     default:
         return value;
     }

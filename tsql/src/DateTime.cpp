@@ -1,9 +1,13 @@
 #include "DateTime.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace tsql {
 
@@ -42,135 +46,11 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 const std::int64_t kEpoch1900 = daysFromCivil(1900, 1, 1);
 
-struct Reader {
-    std::string_view s;
-    std::size_t i = 0;
-    bool atEnd() const { return i >= s.size(); }
-    bool digits(int count, int& out) {
-        if (i + static_cast<std::size_t>(count) > s.size())
-            return false;
-        int v = 0;
-        for (int k = 0; k < count; ++k) {
-            const char c = s[i + static_cast<std::size_t>(k)];
-            if (c < '0' || c > '9')
-                return false;
-            v = v * 10 + (c - '0');
-        }
-        i += static_cast<std::size_t>(count);
-        out = v;
-        return true;
-    }
-    bool number(int maxDigits, int& out) {
-        int n = 0;
-        int v = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n < maxDigits) {
-            v = v * 10 + (s[i] - '0');
-            ++i;
-            ++n;
-        }
-        out = v;
-        return n > 0;
-    }
-    bool accept(char c) {
-        if (i < s.size() && s[i] == c) {
-            ++i;
-            return true;
-        }
-        return false;
-    }
-    void blanks() {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
-    }
-};
-
-bool readTime(Reader& r, DateTimeParts& p) {
-    if (!r.number(2, p.hour) || !r.accept(':') || !r.number(2, p.minute))
-        return false;
-    if (r.accept(':')) {
-        if (!r.number(2, p.second))
-            return false;
-        if (r.accept('.') || r.accept(':')) {
-            int frac = 0;
-            const std::size_t start = r.i;
-            if (!r.number(9, frac))
-                return false;
-            std::size_t n = r.i - start;
-            while (n < 3) {
-                frac *= 10;
-                ++n;
-            }
-            while (n > 3) {
-                frac /= 10;
-                --n;
-            }
-            p.millisecond = frac;
-        }
-    }
-    r.blanks();
-    if (r.i + 2 <= r.s.size()) {
-        const char a = static_cast<char>(r.s[r.i] | 0x20);
-        if ((a == 'a' || a == 'p') && (r.s[r.i + 1] | 0x20) == 'm') {
-            r.i += 2;
-            if (p.hour > 12)
-                return false;
-            if (a == 'p' && p.hour < 12)
-                p.hour += 12;
-            if (a == 'a' && p.hour == 12)
-                p.hour = 0;
-        }
-    }
-    return p.hour < 24 && p.minute < 60 && p.second < 60;
-}
-
 } // namespace
 
 bool validDate(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
            day <= daysInMonth(year, month);
-}
-
-std::optional<DateTimeParts> parseDateTime(std::string_view text) {
-    Reader r{text};
-    r.blanks();
-    DateTimeParts p;
-    const std::size_t start = r.i;
-    int first = 0;
-    if (!r.number(8, first))
-        return std::nullopt;
-    const std::size_t firstLen = r.i - start;
-    if (firstLen == 8) { // yyyymmdd
-        p.year = first / 10000;
-        p.month = first / 100 % 100;
-        p.day = first % 100;
-    } else if (firstLen == 4 && (r.accept('-') || r.accept('/') || r.accept('.'))) {
-        const char sep = text[r.i - 1];
-        p.year = first;
-        if (!r.number(2, p.month) || !r.accept(sep) || !r.number(2, p.day))
-            return std::nullopt;
-    } else if (firstLen <= 2 && r.accept(':')) { // time only
-        r.i = start;
-        if (!readTime(r, p))
-            return std::nullopt;
-        r.blanks();
-        return r.atEnd() ? std::optional(p) : std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!validDate(p.year, p.month, p.day))
-        return std::nullopt;
-    if (r.accept('T')) {
-        if (!readTime(r, p))
-            return std::nullopt;
-    } else {
-        r.blanks();
-        if (!r.atEnd() && !readTime(r, p))
-            return std::nullopt;
-    }
-    r.blanks();
-    if (!r.atEnd())
-        return std::nullopt;
-    return p;
 }
 
 namespace {
@@ -203,49 +83,209 @@ std::string formatDate(const DateTimeParts& p) {
     return formatDateTime(p).substr(0, 10);
 }
 
+namespace {
+
+const char* const kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
+// The styles of CONVERT(varchar, datetime, style): below 100 with a two-digit year, from 100 with
+// four (0, 100: "Mar  5 2024  2:30PM"; 101: "03/05/2024"; 103: "05/03/2024"; 120: ISO).
 std::optional<std::string> formatDateTimeStyle(const DateTimeParts& p, int style) {
     char buf[64];
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* const mon = kMonthAbbreviations[std::clamp(p.month, 1, 12) - 1];
+    const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
+    const char* const ampm = p.hour < 12 ? "AM" : "PM";
+    const bool century = style >= 100;
+    const int year = century ? p.year : p.year % 100;
+    const int yearWidth = century ? 4 : 2;
     switch (style) {
     case 0:
-    case 100: {
-        const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[p.month - 1], p.day, p.year, h12,
-                      p.minute, p.hour < 12 ? "AM" : "PM");
+    case 100:
+        std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", mon, p.day, p.year, h12, p.minute, ampm);
         break;
-    }
+    case 1:
+    case 101:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%0*d", p.month, p.day, yearWidth, year);
+        break;
+    case 2:
+    case 102:
+        std::snprintf(buf, sizeof buf, "%0*d.%02d.%02d", yearWidth, year, p.month, p.day);
+        break;
+    case 3:
+    case 103:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%0*d", p.day, p.month, yearWidth, year);
+        break;
+    case 4:
+    case 104:
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%0*d", p.day, p.month, yearWidth, year);
+        break;
+    case 5:
+    case 105:
+        std::snprintf(buf, sizeof buf, "%02d-%02d-%0*d", p.day, p.month, yearWidth, year);
+        break;
+    case 6:
+    case 106:
+        std::snprintf(buf, sizeof buf, "%02d %s %0*d", p.day, mon, yearWidth, year);
+        break;
+    case 7:
+    case 107:
+        std::snprintf(buf, sizeof buf, "%s %02d, %0*d", mon, p.day, yearWidth, year);
+        break;
+    case 8:
+    case 24:
+    case 108:
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+        break;
+    case 9:
+    case 109:
+        std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d:%02d:%03d%s", mon, p.day, p.year, h12, p.minute,
+                      p.second, p.millisecond, ampm);
+        break;
+    case 10:
+    case 110:
+        std::snprintf(buf, sizeof buf, "%02d-%02d-%0*d", p.month, p.day, yearWidth, year);
+        break;
+    case 11:
+    case 111:
+        std::snprintf(buf, sizeof buf, "%0*d/%02d/%02d", yearWidth, year, p.month, p.day);
+        break;
+    case 12:
+    case 112:
+        std::snprintf(buf, sizeof buf, "%0*d%02d%02d", yearWidth, year, p.month, p.day);
+        break;
+    case 13:
+    case 113:
+        std::snprintf(buf, sizeof buf, "%02d %s %04d %02d:%02d:%02d:%03d", p.day, mon, p.year, p.hour,
+                      p.minute, p.second, p.millisecond);
+        break;
+    case 14:
+    case 114:
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%03d", p.hour, p.minute, p.second, p.millisecond);
+        break;
     case 20:
     case 120:
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
                       p.minute, p.second);
         break;
     case 21:
+    case 25:
     case 121:
         return formatDateTime(p);
+    case 22:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %2d:%02d:%02d %s", p.month, p.day, p.year % 100, h12,
+                      p.minute, p.second, ampm);
+        break;
     case 23:
         return formatDate(p);
-    case 102:
-        std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", p.year, p.month, p.day);
-        break;
-    case 111:
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.year, p.month, p.day);
-        break;
-    case 112:
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
-        break;
-    case 8:
-    case 108:
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
-        break;
     case 126:
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
-                      p.minute, p.second, p.millisecond);
+    case 127:
+        // Milliseconds of 0 are left out.
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second);
+        if (p.millisecond)
+            std::snprintf(buf + 19, sizeof buf - 19, ".%03d", p.millisecond);
+        if (style == 127)
+            std::strcat(buf, "Z");
         break;
     default:
         return std::nullopt;
     }
     return std::string(buf);
+}
+
+DateTimeParts roundToDateTime(const DateTimeParts& p) {
+    const std::int64_t ms = toMilliseconds(p);
+    std::int64_t day = ms / 86400000;
+    std::int64_t rest = ms % 86400000;
+    if (rest < 0) {
+        rest += 86400000;
+        --day;
+    }
+    const std::int64_t ticks = (rest * 3 + 5) / 10; // 1/300 s, half up
+    DateTimeParts r = fromMilliseconds(day * 86400000 + (ticks * 10 + 1) / 3);
+    r.fractionDigits = p.fractionDigits;
+    return r;
+}
+
+DateTimeParts roundToSmallDateTime(const DateTimeParts& p) {
+    const DateTimeParts d = roundToDateTime(p);
+    const std::int64_t ms = toMilliseconds(d);
+    const std::int64_t minutes = ms / 60000 + (ms % 60000 >= 30000 ? 1 : 0);
+    return fromMilliseconds(minutes * 60000);
+}
+
+int dayOfYear(const DateTimeParts& p) {
+    return static_cast<int>(
+               daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) -
+               daysFromCivil(p.year, 1, 1)) +
+           1;
+}
+
+int weekdayOf(const DateTimeParts& p) {
+    // 1970-01-01 was a Thursday (5 when Sunday is 1).
+    const std::int64_t days =
+        daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day));
+    return static_cast<int>(((days + 4) % 7 + 7) % 7) + 1;
+}
+
+int weekOfYear(const DateTimeParts& p) {
+    const int jan1 = weekdayOf(DateTimeParts{p.year, 1, 1});
+    return (dayOfYear(p) - 1 + jan1 - 1) / 7 + 1;
+}
+
+int isoWeekOfYear(const DateTimeParts& p) {
+    // The week's Thursday decides its year; weeks run Monday to Sunday.
+    const int mondayBased = (weekdayOf(p) + 5) % 7; // Monday 0 .. Sunday 6
+    const std::int64_t days =
+        daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day));
+    int y = 0, m = 0, d = 0;
+    civilFromDays(days - mondayBased + 3, y, m, d);
+    const DateTimeParts thursday{y, m, d};
+    return (dayOfYear(thursday) - 1) / 7 + 1;
+}
+
+const char* monthName(int month) {
+    static const char* const names[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+    return names[std::clamp(month, 1, 12) - 1];
+}
+
+std::string_view datePartName(std::string_view part) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"year", "year"},       {"yy", "year"},
+        {"yyyy", "year"},       {"quarter", "quarter"},
+        {"qq", "quarter"},      {"q", "quarter"},
+        {"month", "month"},     {"mm", "month"},
+        {"m", "month"},         {"dayofyear", "dayofyear"},
+        {"dy", "dayofyear"},    {"y", "dayofyear"},
+        {"day", "day"},         {"dd", "day"},
+        {"d", "day"},           {"week", "week"},
+        {"wk", "week"},         {"ww", "week"},
+        {"weekday", "weekday"}, {"dw", "weekday"},
+        {"w", "weekday"},       {"hour", "hour"},
+        {"hh", "hour"},         {"minute", "minute"},
+        {"mi", "minute"},       {"n", "minute"},
+        {"second", "second"},   {"ss", "second"},
+        {"s", "second"},        {"millisecond", "millisecond"},
+        {"ms", "millisecond"},  {"microsecond", "microsecond"},
+        {"mcs", "microsecond"}, {"nanosecond", "nanosecond"},
+        {"ns", "nanosecond"},   {"tzoffset", "tzoffset"},
+        {"tz", "tzoffset"},     {"iso_week", "iso_week"},
+        {"isowk", "iso_week"},  {"isoww", "iso_week"},
+    };
+    for (const auto& [name, full] : names)
+        if (equalsNoCase(part, name))
+            return full;
+    return {};
+}
+
+const char* weekdayName(int weekday) {
+    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    return names[std::clamp(weekday, 1, 7) - 1];
 }
 
 std::int64_t toMilliseconds(const DateTimeParts& p) {

@@ -103,6 +103,8 @@ bool sameStorage(const SqlType& a, const SqlType& b) {
         return a.scale == b.scale && Translator::rangeWithin(a, b);
     case Storage::Text:
         return !(b.isString() && b.length > 0);
+    case Storage::DateTime:
+        return !losesTimePrecision(a, b);
     default:
         return true;
     }

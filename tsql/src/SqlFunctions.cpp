@@ -303,10 +303,13 @@ void isnumericFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, !t.empty() && (parseScaled(t, 4, v) || end == t.c_str() + t.size()) ? 1 : 0);
 }
 
+// ISDATE: 1 for text that converts to datetime (not blank, 1753 to 9999, milliseconds at most).
 void isdateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_int(ctx, 0);
-    sqlite3_result_int(ctx, parseDateTime(textArg(argv[0])) ? 1 : 0);
+    const std::string_view text = textArg(argv[0]);
+    const auto p = trimBlanks(text).empty() ? std::nullopt : parseDateTime(text);
+    sqlite3_result_int(ctx, p && p->year >= 1753 && p->fractionDigits <= 3 ? 1 : 0);
 }
 
 // tsql_round(value, typeCode, digits, mode): mode 0 rounds, non-zero truncates, -1 floor, -2 ceiling.

@@ -27,19 +27,28 @@ Translator::TExpr Translator::arithmetic(const std::string& op, TExpr a, TExpr b
     }
     SqlType target = dominantType(a.isNull ? b.type : a.type, b.isNull ? a.type : b.type);
     if (target.isDateTime()) {
+        // datetime and smalldatetime add and subtract as days since 1900-01-01 (with the time as a
+        // fraction), also two of them; date and datetime2 take no numbers (206).
         if (op != "+" && op != "-")
-            throw Error(8117, "Operand data type datetime is invalid for " + op + " operator.", 16, 1, line);
-        TExpr dt = a.type.isDateTime() ? a : b;
-        TExpr n = a.type.isDateTime() ? b : a;
-        if (n.type.isDateTime())
-            throw Error(8117, "Subtracting two datetime values is not supported; use DATEDIFF.", 16, 1, line);
-        n = coerce(n, SqlType::of(BaseType::Float));
+            throw Error(8117, "Operand data type " + target.name() + " is invalid for " + op + " operator.",
+                        16, 1, line);
+        for (const TExpr* side : {&a, &b})
+            if (side->type.base == BaseType::Date || side->type.base == BaseType::DateTime2) {
+                const TExpr& other = side == &a ? b : a;
+                throw Error(206,
+                            "Operand type clash: " + side->type.name() + " is incompatible with " +
+                                (other.isNull ? std::string("int") : other.type.name()),
+                            16, 1, line);
+            }
         TExpr t;
-        t.type = SqlType::of(BaseType::DateTime);
-        dt = coerce(dt, t.type);
-        t.sql = "tsql_dateadd('millisecond', " + std::string(op == "-" ? "-" : "") + "(" + n.sql +
-                ") * 86400000, " + dt.sql + ")";
-        return t;
+        t.type = SqlType::of(a.type.isDateTime() && b.type.isDateTime()
+                                 ? dominantType(a.type, b.type).base
+                                 : (a.type.isDateTime() ? a.type : b.type).base);
+        const SqlType days = SqlType::of(BaseType::Float);
+        TExpr sum;
+        sum.type = days;
+        sum.sql = "(" + coerce(a, days).sql + " " + op + " " + coerce(b, days).sql + ")";
+        return coerce(sum, t.type);
     }
     if (target.isString() || target.base == BaseType::UniqueIdentifier || target.storage() == Storage::Blob)
         throw Error(402,

@@ -68,9 +68,11 @@ Translator::TExpr Translator::coerce(TExpr e, const SqlType& to, int style) {
     }
     const Storage fs = e.type.storage();
     const Storage ts = to.storage();
-    const bool styled = style >= 0 &&
-                        (fs == Storage::DateTime || fs == Storage::Date || fs == Storage::Real) &&
-                        ts == Storage::Text;
+    // A style formats a date-time or float as text, or gives the date order of text read as a date.
+    const bool styled =
+        style >= 0 &&
+        (((fs == Storage::DateTime || fs == Storage::Date || fs == Storage::Real) && ts == Storage::Text) ||
+         (fs == Storage::Text && (ts == Storage::DateTime || ts == Storage::Date)));
     BindSource* pending = e.bind >= 0 ? &binds_[static_cast<std::size_t>(e.bind)] : nullptr;
     if (pending && pending->to.storage() != pending->from.storage() && pending->to.storage() != ts)
         pending = nullptr; // already converted to another kind: convert again in SQL
@@ -84,7 +86,8 @@ Translator::TExpr Translator::coerce(TExpr e, const SqlType& to, int style) {
         e.type = to;
         return e;
     }
-    if (!styled && fs == ts && (fs != Storage::Scaled || e.type.scale == to.scale)) {
+    if (!styled && fs == ts && (fs != Storage::Scaled || e.type.scale == to.scale) &&
+        !losesTimePrecision(e.type, to)) {
         if (to.base == BaseType::Bit && e.type.base != BaseType::Bit)
             e.sql = "(" + e.sql + " <> 0)";
         e.type = to;

@@ -166,6 +166,12 @@ private:
     static void addAggregateFunctions(Builtins& table);
     static void addStringFunctions(Builtins& table);
     static void addDateFunctions(Builtins& table);
+    // The datepart argument of a date function checked for it (155, 9810 on a date) and given by
+    // its full name, quoted; the date argument at i, text and numbers taken as datetime2 or
+    // datetime (TranslateDateFunctions.cpp).
+    static std::string datePartArgument(const Call& c, const char* function, bool counting,
+                                        const SqlType& dateType);
+    static TExpr dateArgument(const Call& c, std::size_t i, const SqlType& textAs);
     static void addMathFunctions(Builtins& table);
     static void addSystemFunctions(Builtins& table);
     // ROW_NUMBER, RANK, DENSE_RANK and aggregates with OVER (TranslateAggregates.cpp).

@@ -35,6 +35,7 @@ Storage SqlType::storage() const {
         return Storage::Date;
     case BaseType::SmallDateTime:
     case BaseType::DateTime:
+    case BaseType::DateTime2:
         return Storage::DateTime;
     case BaseType::VarBinary:
         return Storage::Blob;
@@ -76,6 +77,8 @@ int SqlType::precedence() const {
     switch (base) {
     case BaseType::Variant:
         return 100;
+    case BaseType::DateTime2:
+        return 91;
     case BaseType::DateTime:
         return 90;
     case BaseType::SmallDateTime:
@@ -168,6 +171,8 @@ std::string SqlType::name() const {
         return "smalldatetime";
     case BaseType::DateTime:
         return "datetime";
+    case BaseType::DateTime2:
+        return "datetime2";
     case BaseType::VarBinary:
         return "varbinary";
     case BaseType::Variant:
@@ -271,7 +276,7 @@ std::optional<SqlType> typeFromName(std::string_view nameIn, const std::vector<i
         {"date", BaseType::Date},
         {"smalldatetime", BaseType::SmallDateTime},
         {"datetime", BaseType::DateTime},
-        {"datetime2", BaseType::DateTime},
+        {"datetime2", BaseType::DateTime2},
         {"varbinary", BaseType::VarBinary},
         {"binary", BaseType::VarBinary},
         {"image", BaseType::VarBinary},
@@ -292,6 +297,13 @@ std::optional<SqlType> typeFromName(std::string_view nameIn, const std::vector<i
         return t;
     }
     return std::nullopt;
+}
+
+bool losesTimePrecision(const SqlType& from, const SqlType& to) {
+    if (from.storage() != Storage::DateTime || to.storage() != Storage::DateTime || from.base == to.base)
+        return false;
+    return to.base == BaseType::SmallDateTime ||
+           (to.base == BaseType::DateTime && from.base == BaseType::DateTime2);
 }
 
 SqlType typeFromDeclaration(std::string_view decl) {

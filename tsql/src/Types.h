@@ -32,6 +32,7 @@ enum class BaseType {
     Date,
     SmallDateTime,
     DateTime,
+    DateTime2, // kept to the millisecond
     VarBinary,
     Variant,
 };
@@ -68,6 +69,10 @@ std::optional<SqlType> typeFromName(std::string_view name, const std::vector<int
 
 // Parses a declared type text as SQLite reports it ("money", "decimal(10,2)", "INTEGER").
 SqlType typeFromDeclaration(std::string_view decl);
+
+// Whether a date-time of type `from` must be rounded to be a `to`: datetime2 to datetime, or
+// either to smalldatetime.
+bool losesTimePrecision(const SqlType& from, const SqlType& to);
 
 // The type two operands of different types are brought to (SQL Server's precedence).
 SqlType dominantType(const SqlType& a, const SqlType& b);

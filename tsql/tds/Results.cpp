@@ -331,9 +331,9 @@ WireColumn wireColumn(const tsql::Column& column) {
     } else if (t == "float" || t == "real") {
         c.type = WireType::Float;
         c.size = t == "float" ? 8 : 4;
-    } else if (t == "datetime" || t == "smalldatetime") {
+    } else if (t == "datetime" || t == "datetime2" || t == "smalldatetime") {
         c.type = WireType::DateTime;
-        c.size = t == "datetime" ? 8 : 4;
+        c.size = t == "smalldatetime" ? 4 : 8; // datetime2 travels as datetime
     } else if (t == "date") {
         c.type = WireType::Date;
     } else if (t == "varchar" || t == "char" || t == "text") {

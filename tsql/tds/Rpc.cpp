@@ -309,7 +309,7 @@ void describe(RpcParam& p, const TypeInfo& info, const std::optional<Bytes>& val
         break;
     case 0x2A:
     case 0x2B:
-        p.type = "datetime";
+        p.type = "datetime2";
         break;
     case 0x37:
     case 0x3F:
