@@ -52,8 +52,9 @@ private slots:
         }
         QCOMPARE(query.FieldCount(), int(expected.size()));
         QCOMPARE(query.FieldByName("price")->AsFloat(), 35.5);
+        // datetime keeps 1/300 s, as on SQL Server: .345 is stored as .347.
         QCOMPARE(query.FieldByName("sold")->Value().toDateTime(),
-                 QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 345), Qt::UTC));
+                 QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 347), Qt::UTC));
     }
 
     void openTakesTheFirstResultSetWithColumns() {
