@@ -25,6 +25,7 @@ int fixedDataLength(const SqlType& type) {
     case BaseType::Money:
     case BaseType::Float:
     case BaseType::DateTime:
+    case BaseType::DateTime2: // datetime2(7)
         return 8;
     case BaseType::Date:
         return 3;
