@@ -25,7 +25,9 @@ CREATE TABLE dbo.tbl_settlement (
     expected_cash money NOT NULL,                  -- the same, paid in cash (现金)
     counted_cash money NULL,
     cash_difference money NULL,                    -- counted minus expected: > 0 over, < 0 short
-    settlement_note nvarchar(500) NULL
+    settlement_note nvarchar(500) NULL,
+    scenic_name nvarchar(50) NULL,                 -- the scenic area and terminal as the host named
+    terminal_name nvarchar(50) NULL                -- them, for the hand-over slip
 )
 GO
 

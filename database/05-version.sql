@@ -12,5 +12,5 @@ CREATE TABLE dbo.tbl_schemaversion (
 )
 GO
 
-INSERT INTO dbo.tbl_schemaversion (schema_version) VALUES (5)
+INSERT INTO dbo.tbl_schemaversion (schema_version) VALUES (6)
 GO

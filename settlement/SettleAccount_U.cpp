@@ -152,6 +152,8 @@ TSettlementRecord TSettleAccount_F::settlementRecord() const {
     record.OperatorName = DllInterface.UserName;
     record.TerminalID = DllInterface.TerminalID;
     record.TerminalNo = DllInterface.TerminalNo;
+    record.ScenicName = DllInterface.ScenicName;
+    record.TerminalName = DllInterface.TerminalName;
     record.Filter = listedFilter;
     return record;
 }

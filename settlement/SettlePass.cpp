@@ -105,12 +105,15 @@ TSettleOutcome RunSettlePass(TADOQuery& list, TADOQuery& update, TADOConnection&
                    written);
         connection.CommitTrans();
         outcome.Settled = static_cast<int>(stamped.size());
+        if (written)
+            outcome.RecordID = written->ID;
     } catch (const std::exception& error) {
         QString failure = WriteFailureText(error);
         rollBack(connection, failure);
         writeFailureAudit(connection, auditEntry(record, settlementTime, outcome.Listed), failure);
         outcome.Settled = 0;
         outcome.Unchanged.clear();
+        outcome.RecordID.reset();
         outcome.Failure = failure;
     }
     return outcome;

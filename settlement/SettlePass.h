@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -18,8 +19,9 @@ class TADOQuery;
 struct TSettleOutcome {
     int Listed = 0;
     int Settled = 0;
-    QStringList Unchanged;          // listed tickets already settled or gone, in list order
-    std::optional<QString> Failure; // what failed; the pass then settled nothing
+    QStringList Unchanged;                // listed tickets already settled or gone, in list order
+    std::optional<QString> Failure;       // what failed; the pass then settled nothing
+    std::optional<std::int64_t> RecordID; // the settlement record written, when it settled any row
 };
 
 // From this many listed rows on, the pass shows its progress.

@@ -42,16 +42,19 @@ qint64 insertRecord(TADOQuery& query, const TSettlementRecord& record, const Uni
                                 ? QStringLiteral("CONVERT(money, %1)").arg(quoted(*record.CountedCash))
                                 : QStringLiteral("NULL");
     setLines(query,
-             {QStringLiteral(" INSERT INTO dbo.tbl_settlement (settlement_date, sysuser_id, sysuser_name, "
-                             "terminal_no, filter_sysusers, filter_paymenttypes, filter_starttime, "
-                             "filter_endtime, net_income, expected_cash, counted_cash, settlement_note)"),
-              QStringLiteral(" VALUES (%1, %2, %3, %4, %5, %6, %7, %8, 0, 0, %9, %10)")
+             {QStringLiteral(
+                  " INSERT INTO dbo.tbl_settlement (settlement_date, sysuser_id, sysuser_name, "
+                  "terminal_no, filter_sysusers, filter_paymenttypes, filter_starttime, "
+                  "filter_endtime, net_income, expected_cash, counted_cash, settlement_note, scenic_name, "
+                  "terminal_name)"),
+              QStringLiteral(" VALUES (%1, %2, %3, %4, %5, %6, %7, %8, 0, 0, %9, %10, %11, %12)")
                   .arg(dateTime(settlementTime))
                   .arg(record.OperatorID)
                   .arg(nationalQuoted(record.OperatorName), nationalQuoted(record.TerminalNo),
                        nationalQuoted(record.Filter.Sellers), nationalQuoted(record.Filter.PaymentTypes),
                        dateTime(record.Filter.StartTime), dateTime(record.Filter.EndTime), counted,
-                       optionalQuoted(record.Note, true)),
+                       optionalQuoted(record.Note, true), nationalQuoted(record.ScenicName),
+                       nationalQuoted(record.TerminalName)),
               QStringLiteral(" SELECT CONVERT(int, SCOPE_IDENTITY()) AS settlement_id")});
     query.Open();
     const qint64 id = query.FieldByName(UnicodeString(u"settlement_id"))->AsInteger();

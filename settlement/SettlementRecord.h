@@ -24,6 +24,8 @@ struct TSettlementRecord {
     UnicodeString OperatorName;
     int TerminalID = 0;
     UnicodeString TerminalNo;
+    UnicodeString ScenicName; // as the host named them; kept for the hand-over slip
+    UnicodeString TerminalName;
     TSettlementFilter Filter;
     std::optional<UnicodeString> CountedCash; // plain decimal text; none when not counted
     std::optional<UnicodeString> Note;
@@ -37,8 +39,8 @@ struct TWrittenSettlement {
 };
 
 // Writes the record of the tickets stamped at settlementTime through query, on the caller's
-// open transaction. The totals are summed by the database from the stamped rows themselves.
-// Raises an error when a statement fails or the rows written are not one per stamped ticket.
+// open transaction, and returns its id and totals. The totals are summed by the database from the stamped
+// rows themselves. Raises an error when a statement fails or the rows written are not one per stamped ticket.
 TWrittenSettlement WriteSettlementRecord(TADOQuery& query, const TSettlementRecord& record,
                                          const UnicodeString& settlementTime,
                                          const std::vector<UnicodeString>& stamped);
