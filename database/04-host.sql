@@ -30,7 +30,8 @@ CREATE TABLE dbo.tbl_sysuserpopedom (
 GO
 
 -- Settings of the host kept with the data. 'demo_database' = '1' marks a database holding
--- the demo data, where operators without a password may still log in.
+-- the demo data, where operators without a password may still log in; 'scenic_name' is the
+-- scenic area's name the host hands to the modules (shown on the hand-over slip).
 CREATE TABLE dbo.tbl_hostsetting (
     setting_name varchar(50) NOT NULL PRIMARY KEY,
     setting_value nvarchar(200) NOT NULL

@@ -19,7 +19,9 @@
 -- charge account (3), 康辉旅行社 none.
 
 -- Operators of the demo have no password; the host lets them in only on a demo database.
+-- The scenic area's name goes on the hand-over slip.
 INSERT INTO dbo.tbl_hostsetting (setting_name, setting_value) VALUES ('demo_database', N'1')
+INSERT INTO dbo.tbl_hostsetting (setting_name, setting_value) VALUES ('scenic_name', N'云栖峡')
 
 INSERT INTO dbo.tbl_sysuser (sysuser_id, sysuser_name, sysuser_loginno, sysuser_enabled) VALUES (1, N'周建国', '1001', 1)
 INSERT INTO dbo.tbl_sysuser (sysuser_id, sysuser_name, sysuser_loginno, sysuser_enabled) VALUES (2, N'李晓梅', '1002', 1)

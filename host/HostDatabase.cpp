@@ -173,3 +173,31 @@ int DefaultTerminalId(TADOConnection& connection) {
         return 1;
     }
 }
+
+namespace {
+
+// The first value of a one-column select; empty when there is no row or the select fails
+// (a database without the table).
+QString firstValue(TADOConnection& connection, const QString& select) {
+    try {
+        TADOQuery query;
+        query.SetConnection(&connection);
+        query.SQL()->Add(toUnicodeString(select));
+        query.Open();
+        return query.Eof() ? QString() : toQString(query.Fields(0)->AsString());
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+HostPlace LoadHostPlace(TADOConnection& connection, int terminalId) {
+    return {
+        firstValue(
+            connection,
+            QStringLiteral("select setting_value from tbl_hostsetting where setting_name = 'scenic_name'")),
+        firstValue(
+            connection,
+            QStringLiteral("select terminal_name from tbl_terminal where terminal_id = %1").arg(terminalId))};
+}

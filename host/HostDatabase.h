@@ -51,3 +51,11 @@ void StorePermissionLines(TADOConnection& connection, const QStringList& lines, 
 
 // The first terminal of the database (the workstation this program stands for), or 1.
 int DefaultTerminalId(TADOConnection& connection);
+
+// The names the host hands to the modules: the scenic area (host setting 'scenic_name') and
+// the terminal's name in tbl_terminal; empty when the database holds none.
+struct HostPlace {
+    QString scenicName;
+    QString terminalName;
+};
+HostPlace LoadHostPlace(TADOConnection& connection, int terminalId);

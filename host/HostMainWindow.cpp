@@ -171,6 +171,8 @@ TDllInterface HostMainWindow::Record(const Module& module) const {
     record.UserName = toUnicodeString(session_.userName);
     record.TerminalID = session_.terminalId;
     record.TerminalNo = toUnicodeString(TerminalNumberText(session_.terminalId));
+    record.TerminalName = toUnicodeString(session_.terminalName);
+    record.ScenicName = toUnicodeString(session_.scenicName);
     record.WorkStartTime = TDateTime::Now();
     record.WorkEndTime = TDateTime::CurrentDate();
     record.ComputerName = AnsiString(QSysInfo::machineHostName().toStdString());

@@ -31,6 +31,8 @@ struct HostSession {
     int terminalId = 1;
     bool demoDatabase = false;              // operators without a password may unlock
     std::chrono::milliseconds lockAfter{0}; // time without input before the lock; 0: never
+    QString scenicName{};                   // handed to the modules with the terminal's number and name
+    QString terminalName{};
 };
 
 class HostMainWindow : public TForm {

@@ -115,6 +115,9 @@ int main(int argc, char* argv[]) {
         session = HostSession{&application, &screen,    &connection,   &permissions,
                               user->id,     user->name, user->loginNo, DefaultTerminalId(connection)};
         session.demoDatabase = demo;
+        const HostPlace place = LoadHostPlace(connection, session.terminalId);
+        session.scenicName = place.scenicName;
+        session.terminalName = place.terminalName;
         session.lockAfter = std::chrono::minutes(unattended ? 0 : options.lockMinutes);
     } catch (const std::exception& error) {
         return Fail(QString::fromUtf8(error.what()), unattended);

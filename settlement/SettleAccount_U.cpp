@@ -1,5 +1,7 @@
 #include "SettleAccount_U.h"
 
+#include "HandoverSlip.h"
+#include "HandoverSlipDocument.h"
 #include "SettlePass.h"
 #include "SettlementTotals.h"
 #include "boundary/ModuleEvents.h"
@@ -23,6 +25,11 @@
 #include "ui_SettleAccount_F.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardPaths>
 
 namespace {
 
@@ -123,6 +130,13 @@ void TSettleAccount_F::bindEvents() {
     ui->img_Settle->OnMouseLeave = Bind(this, &TSettleAccount_F::img_SettleMouseLeave);
     cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
         Bind(this, &TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
+    const auto onClick = [this](QPushButton* button, void (TSettleAccount_F::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [button, click = Bind(this, handler)] { click(button); });
+    };
+    onClick(ui->btn_CountCash, &TSettleAccount_F::btn_CountCashClick);
+    onClick(ui->btn_PrintSlip, &TSettleAccount_F::btn_PrintSlipClick);
+    onClick(ui->btn_SaveSlipPdf, &TSettleAccount_F::btn_SaveSlipPdfClick);
 }
 
 TSettleAccount_F::~TSettleAccount_F() {
@@ -139,6 +153,8 @@ void TSettleAccount_F::getpaymenttypename() {
 }
 
 void TSettleAccount_F::img_settlesearchClick(QObject*) {
+    // A count was made against the list shown; the search lists anew.
+    setCashCount(std::nullopt, std::nullopt);
     RunWorkingTableSearch(SettlementSearch(), *qry_settle, filterBar, [this] {
         listedFilter = {filterBar.SellerFilter(), filterBar.PaymentFilter(), filterBar.StartTime(),
                         filterBar.EndTime()};
@@ -155,7 +171,66 @@ TSettlementRecord TSettleAccount_F::settlementRecord() const {
     record.ScenicName = DllInterface.ScenicName;
     record.TerminalName = DllInterface.TerminalName;
     record.Filter = listedFilter;
+    if (cashCount) {
+        record.CountedCash = toUnicodeString(cashCount->Counted.PlainText());
+        if (!cashCount->Note.isEmpty())
+            record.Note = toUnicodeString(cashCount->Note);
+    }
     return record;
+}
+
+void TSettleAccount_F::setCashCount(const std::optional<TCashCount>& count,
+                                    const std::optional<TMoney>& difference) {
+    cashCount = count;
+    if (!count) {
+        ui->lbl_CashCount->clear();
+        return;
+    }
+    QString text = QStringLiteral("已清点：") + MoneyText(count->Counted, QLocale());
+    if (difference)
+        text += QStringLiteral("，") + DifferenceText(*difference, QLocale());
+    ui->lbl_CashCount->setText(text);
+}
+
+void TSettleAccount_F::btn_CountCashClick(QObject*) {
+    if (!CheckPopedom(UnicodeString(u"008/001/002")))
+        return;
+    if (!qry_settle->Active() || qry_settle->IsEmpty()) {
+        Application->MessageBox(UnicodeString(u"无可结账的记录"), UnicodeString(u"提示"), MB_ICONINFORMATION);
+        return;
+    }
+    const TExpectedTotals expected = ReadExpectedTotals(*Qry_cal);
+    TCashCount_F dialog(this, expected, cashCount);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // OK is enabled only for a valid count.
+    if (const std::optional<TCashCount> count = dialog.Count())
+        setCashCount(count, count->Counted.Minus(expected.Cash));
+}
+
+THandoverSlip TSettleAccount_F::lastSlip() const {
+    if (!lastRecordID)
+        throw Exception(UnicodeString(u"还没有结账记录可打印"));
+    return ReadHandoverSlip(*ModuleConnection, *lastRecordID);
+}
+
+void TSettleAccount_F::btn_PrintSlipClick(QObject*) {
+    PrintHandoverSlip(lastSlip(), this);
+}
+
+void TSettleAccount_F::btn_SaveSlipPdfClick(QObject*) {
+    const THandoverSlip slip = lastSlip();
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("交班单-%1.pdf").arg(slip.SettlementID));
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("交班单存为 PDF"), suggested,
+                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    SaveHandoverSlipPdf(slip, file);
+    Application->MessageBox(toUnicodeString(QStringLiteral("交班单已保存：") + file),
+                            UnicodeString(u"信息提示"), MB_ICONINFORMATION);
 }
 
 double TSettleAccount_F::calculate() {
@@ -199,10 +274,24 @@ void TSettleAccount_F::img_SettleClick(QObject* sender) {
         return;
     // One settlement time for every row, one transaction for the whole list.
     const UnicodeString settlementTime(TDateTime::Now().Format("yyyy-mm-dd hh:mm:ss"));
-    ReportSettlePass(
-        RunSettlePass(*qry_settle, *qry_update, *ModuleConnection, settlementTime, settlementRecord(), this));
+    const TSettleOutcome outcome =
+        RunSettlePass(*qry_settle, *qry_update, *ModuleConnection, settlementTime, settlementRecord(), this);
+    ReportSettlePass(outcome);
+    // The slip of a pass that wrote its record can be printed from now on; the count went into
+    // that record. A pass that wrote none keeps the count for the next try.
+    const std::optional<TCashCount> keptCount = outcome.RecordID ? std::nullopt : cashCount;
+    const QString keptText = ui->lbl_CashCount->text();
+    if (outcome.RecordID) {
+        lastRecordID = outcome.RecordID;
+        ui->btn_PrintSlip->setEnabled(true);
+        ui->btn_SaveSlipPdf->setEnabled(true);
+    }
     // Whatever the outcome, the list and the totals show the database as it now is.
     img_settlesearchClick(sender);
+    if (keptCount) {
+        cashCount = keptCount;
+        ui->lbl_CashCount->setText(keptText);
+    }
     ShowTotals();
 }
 

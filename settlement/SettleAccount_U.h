@@ -2,13 +2,16 @@
 // working table, with the net income and net cash and the settle action below.
 #pragma once
 
+#include "CashCount_U.h"
 #include "SettlementRecord.h"
 #include "sales/FilterBar.h"
 #include "ui/Form.h"
 
 #include <QtCore/Qt>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class SettleAccount_F;
@@ -23,6 +26,7 @@ class TcxGridLevel;
 class TcxStyle;
 class TcxStyleRepository;
 class TcxCanvas;
+struct THandoverSlip;
 struct TcxCellViewInfo;
 
 class TSettleAccount_F : public TFrame {
@@ -52,6 +56,14 @@ public:
     void img_SettleClick(QObject* sender);
     void img_SettleMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
     void img_SettleMouseLeave(QObject* sender);
+
+    // Count the cash of the listed sales before settling (optional): the count and its note go
+    // into the record of the next settle pass of this list.
+    void btn_CountCashClick(QObject* sender);
+    // The hand-over slip of the last settle pass of this frame that settled any row: printed
+    // through the print dialog, or written as a PDF file the user names.
+    void btn_PrintSlipClick(QObject* sender);
+    void btn_SaveSlipPdfClick(QObject* sender);
 
     // Check or uncheck every seller (N_N1, N_N2) or payment type (N_N3, N_N4).
     void N_N1Click(QObject* sender);
@@ -94,12 +106,21 @@ private:
     void ShowTotals();
     bool showTotal(TLabel& label, const UnicodeString& name, double (TSettleAccount_F::*total)());
 
-    // The record of a settle pass of the list shown, by the host's user on the host's terminal.
+    // The record of a settle pass of the list shown, by the host's user on the host's terminal,
+    // with the cash count when there is one.
     TSettlementRecord settlementRecord() const;
+    // Sets the count (none: not counted) and the line under the buttons that shows it.
+    void setCashCount(const std::optional<TCashCount>& count, const std::optional<TMoney>& difference);
+    // The slip of the last record written; raises when there is none.
+    THandoverSlip lastSlip() const;
 
     const std::unique_ptr<Ui::SettleAccount_F> ui;
     const TFilterBar filterBar;
     // The filter of the list shown, read when the search listed it: the controls may have
     // changed since.
     TSettlementFilter listedFilter;
+    // The cash counted for the list shown; a new search lists anew and drops it.
+    std::optional<TCashCount> cashCount;
+    // The record of the last settle pass of this frame that settled any row.
+    std::optional<std::int64_t> lastRecordID;
 };

@@ -33,6 +33,9 @@ public:
     QString Cash() const { return find<TLabel>("lbl_Cash")->Caption(); }
     TImage& SettleButton() const { return *find<TImage>("img_Settle"); }
 
+    // A control of the frame by name.
+    template <typename T> T& Control(const char* name) const { return *find<T>(name); }
+
     // The user picks the range and clicks the search button, or the settle button.
     void Search(const QDate& start, const QDate& end) const;
     void Settle() const;
