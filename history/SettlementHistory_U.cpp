@@ -10,6 +10,9 @@
 #include "sales/FrameQuery.h"
 #include "sales/GridExport.h"
 #include "sales/WorkingTableGrid.h"
+#include "settlement/HandoverSlip.h"
+#include "settlement/HandoverSlipDocument.h"
+#include "settlement/HandoverSlipFile.h"
 #include "ui/Application.h"
 #include "ui/DateTimePicker.h"
 #include "ui/Grid.h"
@@ -143,8 +146,12 @@ QWidget* TSettlementHistory_F::buildSettlementsPage() {
     filter->addStretch();
     QPushButton* const tickets = button(page, "btn_HistTickets", "查看票号");
     QPushButton* const exported = button(page, "btn_HistExport", "导出CSV");
+    QPushButton* const printSlip = button(page, "btn_HistPrintSlip", "打印交班单");
+    QPushButton* const saveSlip = button(page, "btn_HistSaveSlipPdf", "交班单存为 PDF");
     filter->addWidget(tickets);
     filter->addWidget(exported);
+    filter->addWidget(printSlip);
+    filter->addWidget(saveSlip);
     historyView_ =
         buildGrid(page, QStringLiteral("history"), qry_history, historyColumns, std::size(historyColumns));
     ticketsView_ = buildGrid(page, QStringLiteral("historytickets"), qry_historytickets, ticketColumns,
@@ -161,6 +168,21 @@ QWidget* TSettlementHistory_F::buildSettlementsPage() {
                      [this, tickets] { Bind(this, &TSettlementHistory_F::btn_HistTicketsClick)(tickets); });
     exported->connect(exported, &QPushButton::clicked, this,
                       [this, exported] { Bind(this, &TSettlementHistory_F::btn_HistExportClick)(exported); });
+    printSlip->connect(printSlip, &QPushButton::clicked, this, [this, printSlip] {
+        Bind(this, &TSettlementHistory_F::btn_HistPrintSlipClick)(printSlip);
+    });
+    saveSlip->connect(saveSlip, &QPushButton::clicked, this, [this, saveSlip] {
+        Bind(this, &TSettlementHistory_F::btn_HistSaveSlipPdfClick)(saveSlip);
+    });
+    // A slip needs a pass to print: the buttons follow whether the history stands on one.
+    const auto followChoice = [this, printSlip, saveSlip] {
+        const bool chosen = chosenSettlement().has_value();
+        printSlip->setEnabled(chosen);
+        saveSlip->setEnabled(chosen);
+    };
+    followChoice();
+    connect(qry_history, &TADOQuery::DataChanged, this, followChoice);
+    connect(qry_history, &TADOQuery::CurrentRowChanged, this, followChoice);
     // Choosing a pass by a double click opens its tickets.
     historyView_->connect(historyView_, &QAbstractItemView::doubleClicked, this,
                           [this] { Bind(this, &TSettlementHistory_F::btn_HistTicketsClick)(historyView_); });
@@ -249,15 +271,18 @@ void TSettlementHistory_F::btn_HistSearchClick(QObject*) {
 }
 
 void TSettlementHistory_F::btn_HistTicketsClick(QObject*) {
+    if (const std::optional<std::int64_t> chosen = settlementToUse())
+        openTickets(*chosen);
+}
+
+std::optional<std::int64_t> TSettlementHistory_F::settlementToUse() {
     if (!CheckPopedom(UnicodeString(u"008/001/001")))
-        return;
+        return std::nullopt;
     const std::optional<std::int64_t> chosen = chosenSettlement();
-    if (!chosen) {
+    if (!chosen)
         Application->MessageBox(UnicodeString(u"请先查询并选择一次结账"), UnicodeString(u"提示"),
                                 MB_ICONINFORMATION);
-        return;
-    }
-    openTickets(*chosen);
+    return chosen;
 }
 
 void TSettlementHistory_F::openTickets(std::int64_t settlementID) {
@@ -265,17 +290,23 @@ void TSettlementHistory_F::openTickets(std::int64_t settlementID) {
 }
 
 void TSettlementHistory_F::btn_HistExportClick(QObject*) {
-    if (!CheckPopedom(UnicodeString(u"008/001/001")))
+    const std::optional<std::int64_t> chosen = settlementToUse();
+    if (!chosen)
         return;
-    const std::optional<std::int64_t> chosen = chosenSettlement();
-    if (!chosen) {
-        Application->MessageBox(UnicodeString(u"请先查询并选择一次结账"), UnicodeString(u"提示"),
-                                MB_ICONINFORMATION);
-        return;
-    }
     openTickets(*chosen);
     ExportListToCsv(this, *qry_historytickets, CsvColumns(*ticketsView_),
                     QStringLiteral("结账%1.csv").arg(*chosen));
+}
+
+// The slip is read from the pass's record, so it is the one printed at the hand-over.
+void TSettlementHistory_F::btn_HistPrintSlipClick(QObject*) {
+    if (const std::optional<std::int64_t> chosen = settlementToUse())
+        PrintHandoverSlip(ReadHandoverSlip(*ModuleConnection, *chosen), this);
+}
+
+void TSettlementHistory_F::btn_HistSaveSlipPdfClick(QObject*) {
+    if (const std::optional<std::int64_t> chosen = settlementToUse())
+        SaveHandoverSlipPdfAs(ReadHandoverSlip(*ModuleConnection, *chosen), this);
 }
 
 void TSettlementHistory_F::btn_AuditSearchClick(QObject*) {

@@ -38,6 +38,10 @@ public:
     void btn_HistTicketsClick(QObject* sender);
     // The chosen pass's tickets to CSV ("008/001/001").
     void btn_HistExportClick(QObject* sender);
+    // The chosen pass's hand-over slip again, through the print dialog or as a PDF file
+    // ("008/001/001"); the buttons are enabled while the history stands on a pass.
+    void btn_HistPrintSlipClick(QObject* sender);
+    void btn_HistSaveSlipPdfClick(QObject* sender);
     // The audit rows of the range and operator ("008/002/001").
     void btn_AuditSearchClick(QObject* sender);
 
@@ -63,6 +67,8 @@ private:
     // The id of the pass the history stands on; none when it lists nothing.
     std::optional<std::int64_t> chosenSettlement() const;
     void openTickets(std::int64_t settlementID);
+    // The chosen pass's id after the permission check; none (and said so) without one.
+    std::optional<std::int64_t> settlementToUse();
 
     QTabWidget* tabs_;
     TcxStyleRepository* styles_;

@@ -2,6 +2,7 @@
 
 #include "HandoverSlip.h"
 #include "HandoverSlipDocument.h"
+#include "HandoverSlipFile.h"
 #include "SettlePass.h"
 #include "SettlementTotals.h"
 #include "boundary/ModuleEvents.h"
@@ -25,11 +26,8 @@
 #include "ui_SettleAccount_F.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileDialog>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace {
 
@@ -219,18 +217,7 @@ void TSettleAccount_F::btn_PrintSlipClick(QObject*) {
 }
 
 void TSettleAccount_F::btn_SaveSlipPdfClick(QObject*) {
-    const THandoverSlip slip = lastSlip();
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QStringLiteral("交班单-%1.pdf").arg(slip.SettlementID));
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("交班单存为 PDF"), suggested,
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
-    if (file.isEmpty())
-        return;
-    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
-    SaveHandoverSlipPdf(slip, file);
-    Application->MessageBox(toUnicodeString(QStringLiteral("交班单已保存：") + file),
-                            UnicodeString(u"信息提示"), MB_ICONINFORMATION);
+    SaveHandoverSlipPdfAs(lastSlip(), this);
 }
 
 double TSettleAccount_F::calculate() {

@@ -1,7 +1,7 @@
 // The hand-over through the loaded module on a real embedded database, animation on: the cash
 // count dialog driven by keyboard and mouse, the count written into the settle pass's record,
-// the slip written as PDF and read back with pdftotext, the print dialog, and two terminals on
-// one database file.
+// the slip written as PDF and read back with pdftotext, the print dialog, the slip printed again
+// from the settlement history, and two terminals on one database file.
 #include "ModalDialog.h"
 #include "PdfText.h"
 #include "SettleFrame.h"
@@ -12,6 +12,7 @@
 
 #include "core/QtText.h"
 #include "ui/Application.h"
+#include "ui/DateTimePicker.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -101,6 +102,7 @@ private slots:
     void countDialog();
     void countSettleAndSaveSlip();
     void settleWithoutCounting();
+    void reprintFromHistory();
     void searchDropsTheCount();
     void failedSettleKeepsTheCount();
     void twoTerminalsEachRecordTheirOwnCount();
@@ -110,6 +112,9 @@ private:
     CountSeen count(const SettleFrame& frame, const CountEntry& entry);
     // The records' cash columns: "counted|difference|note", NULL as empty text.
     QStringList cashColumns();
+    // Clicks save (a button that writes the slip as PDF) and names file in its dialog; true
+    // when the dialog showed and the file was said saved.
+    bool saveSlip(QPushButton& save, const QString& file);
 
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
@@ -176,6 +181,20 @@ QStringList HandoverTest::cashColumns() {
                                    "select counted_cash, cash_difference, settlement_note from "
                                    "dbo.tbl_settlement order by settlement_id",
                                    {"counted_cash", "cash_difference", "settlement_note"});
+}
+
+bool HandoverTest::saveSlip(QPushButton& save, const QString& file) {
+    bool fileDialogShown = false;
+    OnNextModal<QFileDialog>([&](QFileDialog& dialog) {
+        fileDialogShown = true;
+        dialog.selectFile(file);
+        // selectFile leaves the name box alone while it has the focus: type the name as a user does.
+        if (auto* const name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(file);
+        static_cast<QDialog&>(dialog).accept(); // the file dialog's own accept
+    });
+    click(save);
+    return fileDialogShown && (**presenter_).Texts().last() == "交班单已保存：" + file;
 }
 
 void HandoverTest::countDialog_data() {
@@ -286,17 +305,9 @@ void HandoverTest::countSettleAndSaveSlip() {
 
     // Save the slip as PDF through the file dialog.
     const QString file = dir_.filePath("slip.pdf");
-    bool fileDialogShown = false;
-    OnNextModal<QFileDialog>([&](QFileDialog& dialog) {
-        fileDialogShown = true;
-        dialog.selectFile(file);
-        static_cast<QDialog&>(dialog).accept(); // the file dialog's own accept
-    });
     auto& save = frame_->Control<QPushButton>("btn_SaveSlipPdf");
     QVERIFY(save.isEnabled());
-    click(save);
-    QVERIFY(fileDialogShown);
-    QCOMPARE((**presenter_).Texts().last(), "交班单已保存：" + file);
+    QVERIFY(saveSlip(save, file));
 
     const QString text = PdfText(file);
     const QStringList lines{"交班单",
@@ -342,6 +353,58 @@ void HandoverTest::settleWithoutCounting() {
     click(frame_->Control<QPushButton>("btn_PrintSlip"));
     QCOMPARE(title, QString("打印交班单"));
     QCOMPARE((**presenter_).Texts(), QStringList({"确定结账吗？", "结账成功！"}));
+}
+
+// The history prints a past pass's slip again: the same slip as the one saved at the hand-over,
+// only for a pass chosen in the list, and under the settlement code.
+void HandoverTest::reprintFromHistory() {
+    setUp();
+    QVERIFY(count(*frame_, {{}, "70.2", "少一角"}).shown);
+    frame_->Settle();
+    const QString settled = dir_.filePath("settled.pdf");
+    QVERIFY(saveSlip(frame_->Control<QPushButton>("btn_SaveSlipPdf"), settled));
+    (**presenter_).Clear();
+    click(frame_->Control<QPushButton>("btn_History"));
+    auto& history = frame_->Control<QDialog>("SettlementHistory_F");
+    auto& print = child<QPushButton>(history, "btn_HistPrintSlip");
+    auto& save = child<QPushButton>(history, "btn_HistSaveSlipPdf");
+    const auto search = [&](const QDate& day) {
+        child<TDateTimePicker>(history, "dtp_histstart").SetDate(day);
+        child<TDateTimePicker>(history, "dtp_histend").SetDate(day);
+        click(child<QPushButton>(history, "btn_HistSearch"));
+    };
+    // Nothing listed yet, then a day without passes: no slip to print.
+    QVERIFY(!print.isEnabled());
+    QVERIFY(!save.isEnabled());
+    search(QDate::currentDate().addDays(-1));
+    QVERIFY(!print.isEnabled());
+    QVERIFY(!save.isEnabled());
+    click(save);
+    QVERIFY((**presenter_).Messages().empty());
+
+    search(QDate::currentDate());
+    QVERIFY(print.isEnabled());
+    const QString reprinted = dir_.filePath("reprinted.pdf");
+    QVERIFY2(saveSlip(save, reprinted), qPrintable((**presenter_).Texts().join('|')));
+
+    const QString text = PdfText(reprinted);
+    QVERIFY2(text.contains(WithoutBlanks("结账编号：" + settlementrecords::Ids(*db_).front() + " 票数：5")) &&
+                 text.contains(WithoutBlanks("差额：短款 0.1 元")) && text.contains("少一角"),
+             qPrintable(text));
+    QCOMPARE(text, PdfText(settled));
+    QString title;
+    OnNextModal<QPrintDialog>([&](QPrintDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+    click(print);
+    QCOMPARE(title, QString("打印交班单"));
+
+    // A refused code shows the refusal alone, and no file dialog.
+    (**presenter_).Clear();
+    db_->Refuse("008/001/001");
+    click(save);
+    QCOMPARE((**presenter_).Texts(), QStringList{"对不起,你没有该功能的操作权限."});
 }
 
 void HandoverTest::searchDropsTheCount() {
