@@ -41,10 +41,10 @@ void runScript(tsql::Session& session, const fs::path& file) {
     }
 }
 
-ScriptError::ScriptError(std::string script, int line, int number, const std::string& message)
-    : std::runtime_error(script + (line > 0 ? " line " + std::to_string(line) : std::string()) + ": " +
+ScriptError::ScriptError(std::string file, int fileLine, int errorNumber, const std::string& message)
+    : std::runtime_error(file + (fileLine > 0 ? " line " + std::to_string(fileLine) : std::string()) + ": " +
                          message),
-      script(std::move(script)), line(line), number(number) {}
+      script(std::move(file)), line(fileLine), number(errorNumber) {}
 
 std::vector<fs::path> ticketingScripts(const std::string& scriptDir, bool withDemoData) {
     std::error_code ec;

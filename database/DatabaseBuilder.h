@@ -22,7 +22,7 @@ namespace ticketdb {
 // failing statement starts, and the engine's message.
 class ScriptError : public std::runtime_error {
 public:
-    ScriptError(std::string script, int line, int number, const std::string& message);
+    ScriptError(std::string file, int fileLine, int errorNumber, const std::string& message);
     std::string script; // file name without folder; the folder when the folder is at fault
     int line;           // 1-based line in the file; 0 when the file could not be read
     int number;         // engine error number; 0 when the file could not be read

@@ -57,11 +57,11 @@ std::int64_t singleInteger(tsql::Session& session, const std::string& select) {
 
 } // namespace
 
-NewerDatabaseError::NewerDatabaseError(int databaseVersion, int scriptVersion)
-    : std::runtime_error("the database has schema version " + std::to_string(databaseVersion) +
-                         ", newer than version " + std::to_string(scriptVersion) +
+NewerDatabaseError::NewerDatabaseError(int foundVersion, int ownVersion)
+    : std::runtime_error("the database has schema version " + std::to_string(foundVersion) +
+                         ", newer than version " + std::to_string(ownVersion) +
                          " of this program's database scripts; open it with a newer program"),
-      databaseVersion(databaseVersion), scriptVersion(scriptVersion) {}
+      databaseVersion(foundVersion), scriptVersion(ownVersion) {}
 
 int scriptSchemaVersion(const std::string& scriptDir) {
     const std::map<int, fs::path> steps = upgradeSteps(scriptDir);

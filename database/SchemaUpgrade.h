@@ -21,7 +21,7 @@ namespace ticketdb {
 // The database was built by newer scripts than these; it is left untouched.
 class NewerDatabaseError : public std::runtime_error {
 public:
-    NewerDatabaseError(int databaseVersion, int scriptVersion);
+    NewerDatabaseError(int foundVersion, int ownVersion);
     int databaseVersion;
     int scriptVersion;
 };

@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     list.Close();
     list.Open();
     for (list.First(); !list.Eof(); list.Next()) {
-        const int item = list.FieldByName(UnicodeString("ItemNO"))->AsInteger();
+        const auto item = list.FieldByName(UnicodeString("ItemNO"))->AsInteger();
         if (item > tickets && item <= 2 * tickets)
             byHand.emplace_back(
                 toQString(list.FieldByName(UnicodeString("SaleInfo_ticketno"))->AsString()).toStdString(),

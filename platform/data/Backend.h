@@ -40,8 +40,8 @@ struct ColumnInfo {
 // in UTC so that no time zone moves it; QString for text; QByteArray for binary.
 struct RowSet {
     RowSet() = default;
-    explicit RowSet(std::vector<ColumnInfo> columns)
-        : columns(std::move(columns)), rows(this->columns.size()) {}
+    explicit RowSet(std::vector<ColumnInfo> resultColumns)
+        : columns(std::move(resultColumns)), rows(columns.size()) {}
 
     std::vector<ColumnInfo> columns;
     RowValues rows; // as many values a row as there are columns

@@ -139,8 +139,8 @@ TranslatedQuery Translator::simpleSelect(const Select& s, Scope* outer,
                       "The number of SELECT values must match the number of INSERT columns.",
                 15, 1, s.line);
         for (std::size_t i = 0; i < values.size(); ++i) {
-            const SqlType from = values[i].type;
-            values[i] = checked(coerce(values[i], (*targetTypes)[i]), from);
+            const SqlType sourceType = values[i].type;
+            values[i] = checked(coerce(values[i], (*targetTypes)[i]), sourceType);
             out.columns[i].type = (*targetTypes)[i];
         }
     }

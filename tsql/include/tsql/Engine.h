@@ -64,9 +64,9 @@ struct BatchResult;
 // what() is SQL Server's wording, e.g. "Invalid object name 'dbo.nosuch'.".
 class Error : public std::runtime_error {
 public:
-    Error(int number, std::string message, int severity = 16, int state = 1, int line = 1)
-        : std::runtime_error(std::move(message)), number(number), severity(severity), state(state),
-          line(line) {}
+    Error(int errorNumber, std::string message, int errorSeverity = 16, int errorState = 1, int errorLine = 1)
+        : std::runtime_error(std::move(message)), number(errorNumber), severity(errorSeverity),
+          state(errorState), line(errorLine) {}
     int number;
     int severity;
     int state;
