@@ -13,7 +13,9 @@ constexpr long long kMsPerDay = 86'400'000;
 const sys_days kEpoch = sys_days{year{1899} / December / 30};
 
 // Milliseconds since the epoch, rounded to the nearest millisecond.
-long long totalMs(double val) { return std::llround(val * static_cast<double>(kMsPerDay)); }
+long long totalMs(double val) {
+    return std::llround(val * static_cast<double>(kMsPerDay));
+}
 
 void split(double val, long long& days, long long& msOfDay) {
     const long long ms = totalMs(val);
@@ -35,7 +37,8 @@ bool startsWith(const std::string& s, std::size_t pos, const char* token) {
 } // namespace
 
 TDateTime TDateTime::FromParts(int y, int mo, int d, int h, int mi, int s, int ms) {
-    const sys_days civil{year{y} / month{static_cast<unsigned>(mo)} / std::chrono::day{static_cast<unsigned>(d)}};
+    const sys_days civil{year{y} / month{static_cast<unsigned>(mo)} /
+                         std::chrono::day{static_cast<unsigned>(d)}};
     const long long days = (civil - kEpoch).count();
     const long long msOfDay = ((static_cast<long long>(h) * 60 + mi) * 60 + s) * 1000 + ms;
     return TDateTime(static_cast<double>(days) + static_cast<double>(msOfDay) / kMsPerDay);
@@ -51,7 +54,9 @@ TDateTime TDateTime::Now() {
                      local.tm_sec, ms);
 }
 
-TDateTime TDateTime::CurrentDate() { return Now().DatePart(); }
+TDateTime TDateTime::CurrentDate() {
+    return Now().DatePart();
+}
 
 TDateTime TDateTime::DatePart() const {
     long long days = 0, msOfDay = 0;

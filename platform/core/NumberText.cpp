@@ -24,7 +24,9 @@ void significantDigits(double value, std::string& digits, int& exponent) {
 
 } // namespace
 
-UnicodeString FloatToStr(double value) { return FloatToStr(value, QLocale()); }
+UnicodeString FloatToStr(double value) {
+    return FloatToStr(value, QLocale());
+}
 
 UnicodeString FloatToStr(double value, const QLocale& locale) {
     if (std::isnan(value))

@@ -11,7 +11,9 @@
 inline QString toQString(const UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.c_str()), text.Length());
 }
-inline QString toQString(const AnsiString& text) { return QString::fromUtf8(text.c_str(), text.Length()); }
+inline QString toQString(const AnsiString& text) {
+    return QString::fromUtf8(text.c_str(), text.Length());
+}
 
 inline UnicodeString toUnicodeString(const QString& text) {
     return UnicodeString(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
@@ -28,6 +30,6 @@ inline QDateTime toQDateTime(TDateTime value) {
 inline TDateTime toTDateTime(const QDateTime& value) {
     const QDate date = value.date();
     const QTime time = value.time();
-    return TDateTime::FromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                                time.msec());
+    return TDateTime::FromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                time.second(), time.msec());
 }

@@ -13,7 +13,8 @@ public:
     UnicodeString() noexcept = default;
     UnicodeString(const RefString& other) noexcept : RefString(other) {}
     // From UTF-8 text.
-    UnicodeString(const char* utf8) : UnicodeString(FromUtf8(utf8 ? std::string_view(utf8) : std::string_view())) {}
+    UnicodeString(const char* utf8)
+        : UnicodeString(FromUtf8(utf8 ? std::string_view(utf8) : std::string_view())) {}
     UnicodeString(const std::string& utf8) : UnicodeString(FromUtf8(utf8)) {}
 
     static UnicodeString FromUtf8(std::string_view utf8);

@@ -20,7 +20,9 @@ void TApplication::SetPresenter(std::shared_ptr<MessagePresenter> presenter) {
     presenterSlot() = presenter ? std::move(presenter) : std::make_shared<QMessageBoxPresenter>();
 }
 
-MessagePresenter& TApplication::Presenter() { return *presenterSlot(); }
+MessagePresenter& TApplication::Presenter() {
+    return *presenterSlot();
+}
 
 int TApplication::MessageBox(const UnicodeString& text, const UnicodeString& caption, int flags) const {
     QWidget* owner = Handle;

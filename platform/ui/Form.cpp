@@ -9,7 +9,8 @@ namespace {
 const QEvent::Type kReleaseEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 }
 
-TForm::TForm(QWidget* owner, TScreen* screen) : QWidget(owner, owner ? Qt::Window : Qt::Widget), screen_(screen) {
+TForm::TForm(QWidget* owner, TScreen* screen)
+    : QWidget(owner, owner ? Qt::Window : Qt::Widget), screen_(screen) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (screen_)
         screen_->AddForm(this);
@@ -67,7 +68,9 @@ void TForm::Release() {
     QCoreApplication::postEvent(this, new QEvent(kReleaseEvent));
 }
 
-void TForm::Free() { destroyNow(); }
+void TForm::Free() {
+    destroyNow();
+}
 
 void TForm::destroyNow() {
     if (destroyed_)

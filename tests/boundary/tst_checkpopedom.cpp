@@ -32,7 +32,9 @@ private:
     std::unique_ptr<PresenterScope> presenter_;
 };
 
-void CheckPopedomTest::initTestCase() { InitializeModuleVariables(); }
+void CheckPopedomTest::initTestCase() {
+    InitializeModuleVariables();
+}
 
 void CheckPopedomTest::init() {
     static int file = 0;

@@ -74,11 +74,16 @@ void CoreTest::utf8RoundTrip() {
 void CoreTest::quotedStrDoublesQuotes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << "T001" << "'T001'";
-    QTest::newRow("empty") << "" << "''";
-    QTest::newRow("inner quote") << "A'B" << "'A''B'";
-    QTest::newRow("only quotes") << "''" << "''''''";
-    QTest::newRow("injection") << "x'; drop table t --" << "'x''; drop table t --'";
+    QTest::newRow("plain") << "T001"
+                           << "'T001'";
+    QTest::newRow("empty") << ""
+                           << "''";
+    QTest::newRow("inner quote") << "A'B"
+                                 << "'A''B'";
+    QTest::newRow("only quotes") << "''"
+                                 << "''''''";
+    QTest::newRow("injection") << "x'; drop table t --"
+                               << "'x''; drop table t --'";
 }
 
 void CoreTest::quotedStrDoublesQuotes() {
@@ -126,11 +131,16 @@ void CoreTest::dateTimeFormat_data() {
     QTest::addColumn<int>("second");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
-    QTest::newRow("stamp") << 2011 << 10 << 7 << 17 << 23 << 45 << "yyyy-mm-dd hh:mm:ss" << "2011-10-07 17:23:45";
-    QTest::newRow("date only") << 2024 << 3 << 5 << 0 << 0 << 0 << "yyyy-mm-dd" << "2024-03-05";
-    QTest::newRow("midnight") << 2024 << 12 << 31 << 0 << 0 << 0 << "yyyy-mm-dd hh:mm:ss" << "2024-12-31 00:00:00";
-    QTest::newRow("before epoch") << 1899 << 12 << 29 << 6 << 0 << 0 << "yyyy-mm-dd hh:nn" << "1899-12-29 06:00";
-    QTest::newRow("leap day") << 2024 << 2 << 29 << 23 << 59 << 59 << "yyyy-mm-dd hh:mm:ss" << "2024-02-29 23:59:59";
+    QTest::newRow("stamp") << 2011 << 10 << 7 << 17 << 23 << 45 << "yyyy-mm-dd hh:mm:ss"
+                           << "2011-10-07 17:23:45";
+    QTest::newRow("date only") << 2024 << 3 << 5 << 0 << 0 << 0 << "yyyy-mm-dd"
+                               << "2024-03-05";
+    QTest::newRow("midnight") << 2024 << 12 << 31 << 0 << 0 << 0 << "yyyy-mm-dd hh:mm:ss"
+                              << "2024-12-31 00:00:00";
+    QTest::newRow("before epoch") << 1899 << 12 << 29 << 6 << 0 << 0 << "yyyy-mm-dd hh:nn"
+                                  << "1899-12-29 06:00";
+    QTest::newRow("leap day") << 2024 << 2 << 29 << 23 << 59 << 59 << "yyyy-mm-dd hh:mm:ss"
+                              << "2024-02-29 23:59:59";
 }
 
 void CoreTest::dateTimeFormat() {

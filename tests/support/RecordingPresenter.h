@@ -34,7 +34,9 @@ private:
 // Installs a fresh recording presenter for the lifetime of this object.
 class PresenterScope {
 public:
-    PresenterScope() : presenter_(std::make_shared<RecordingPresenter>()) { TApplication::SetPresenter(presenter_); }
+    PresenterScope() : presenter_(std::make_shared<RecordingPresenter>()) {
+        TApplication::SetPresenter(presenter_);
+    }
     ~PresenterScope() { TApplication::SetPresenter(nullptr); }
     RecordingPresenter* operator->() const { return presenter_.get(); }
     RecordingPresenter& operator*() const { return *presenter_; }

@@ -15,14 +15,17 @@
 
 namespace {
 
-QImage resourcePicture(const char* name) { return QImage(QString(":/tovrask/pngtype/") + name); }
+QImage resourcePicture(const char* name) {
+    return QImage(QString(":/tovrask/pngtype/") + name);
+}
 
 QImage pictureOf(QWidget* control) {
     return control->property("picture").value<QPixmap>().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 bool sameImage(const QImage& a, const QImage& b) {
-    return !a.isNull() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    return !a.isNull() &&
+           a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
 void click(QWidget* control) {
@@ -99,7 +102,8 @@ void WindowTest::firstShowHighlightsSettlementTab() {
     QCOMPARE(frame->parentWidget(), control("rzpnl_BG"));
     QVERIFY(sameImage(pictureOf(frame->findChild<QWidget*>("img_settlesearch")),
                       resourcePicture("SETTLESEARCHUNACTIVE")));
-    QVERIFY(sameImage(pictureOf(frame->findChild<QWidget*>("img_Settle")), resourcePicture("SETTLEUNACTIVE")));
+    QVERIFY(
+        sameImage(pictureOf(frame->findChild<QWidget*>("img_Settle")), resourcePicture("SETTLEUNACTIVE")));
     QVERIFY((**presenter_).Messages().empty());
 }
 
