@@ -76,11 +76,6 @@ TAccountManage_F::~TAccountManage_F() {
     if (ModuleWindow == this)
         ModuleWindow = nullptr;
     ForgetFrame(SettleFrame, this);
-    ForgetFrame(ProcessFrame, this);
-}
-
-int TAccountManage_F::LiveCount() {
-    return static_cast<int>(liveWindows().size());
 }
 
 void TAccountManage_F::FreeAll() {
@@ -151,8 +146,6 @@ void TAccountManage_F::FreeCurrentFrame() {
         frame->setFocus();
     if (frame == SettleFrame)
         SettleFrame = nullptr;
-    if (frame == ProcessFrame)
-        ProcessFrame = nullptr;
     delete frame;
 }
 
@@ -189,11 +182,11 @@ void TAccountManage_F::img_ProcessAccountClick(QObject*) {
     LoadPngImage(ui->img_ProcessAccount, u"topactive");
     ui->img_ProcessAccount->repaint();
     FreeCurrentFrame();
-    ProcessFrame = new TProccessAccount_F(this); // owned by the window through its container
-    PlaceFrame(ProcessFrame, kProcessFrameName);
-    LoadFramePicture(ProcessFrame, "img_settlesearch", u"settlesearchunactive");
+    auto* const frame = new TProccessAccount_F(this); // owned by the window through its container
+    PlaceFrame(frame, kProcessFrameName);
+    LoadFramePicture(frame, "img_settlesearch", u"settlesearchunactive");
     if (!CheckPopedom(UnicodeString(u"008/002")))
-        ProcessFrame->setEnabled(false);
+        frame->setEnabled(false);
 }
 
 void TAccountManage_F::SetFrameVisible(bool visible) {

@@ -18,8 +18,6 @@ public:
     explicit TAccountManage_F(QWidget* owner);
     ~TAccountManage_F() override;
 
-    // Windows of this class that exist now, including closed ones awaiting their release.
-    static int LiveCount();
     // Frees every window of this class at once (library unload).
     static void FreeAll();
 

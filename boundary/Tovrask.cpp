@@ -12,12 +12,9 @@
 
 namespace {
 
-constexpr int kDllProcessDetach = 0;
-
-// Puts the module's own application and screen objects back at unload.
-void DllDetachHook(int reason) {
-    if (reason != kDllProcessDetach)
-        return;
+// Puts the module's own application and screen objects back at unload. The library's
+// destructor function is its only caller, so every call is a process detach.
+void DllDetachHook() {
     if (SavedApplication) {
         Application = SavedApplication;
         Screen = SavedScreen;
@@ -42,7 +39,7 @@ __attribute__((destructor)) void ModuleShutdown() {
     if (!staticObjectsDestroyed)
         TAccountManage_F::FreeAll();
     ModuleWindow = nullptr;
-    DllDetachHook(kDllProcessDetach);
+    DllDetachHook();
     FinalizeModuleVariables();
 }
 

@@ -13,7 +13,6 @@ TDllInterface& DllInterface = *::new (dllInterfaceStorage) TDllInterface;
 TADOConnection* ModuleConnection = nullptr;
 TAccountManage_F* ModuleWindow = nullptr;
 TSettleAccount_F* SettleFrame = nullptr;
-TProccessAccount_F* ProcessFrame = nullptr;
 TApplication* SavedApplication = nullptr;
 TScreen* SavedScreen = nullptr;
 TApplication* Application = nullptr;

@@ -6,7 +6,6 @@
 
 class TAccountManage_F;
 class TSettleAccount_F;
-class TProccessAccount_F;
 
 // The module's copy of the host's record, refreshed by every DllLoad. Its storage is never
 // destroyed by the run-time: a process that exits without unloading the module runs the
@@ -16,9 +15,8 @@ extern TDllInterface& DllInterface;
 extern TADOConnection* ModuleConnection;
 // The one module window, or null.
 extern TAccountManage_F* ModuleWindow;
-// The frame of each kind created last; stale once that frame is freed.
+// The settlement frame created last; cleared when that frame is freed.
 extern TSettleAccount_F* SettleFrame;
-extern TProccessAccount_F* ProcessFrame;
 // The module's own application and screen objects, recorded by the first DllLoad that
 // creates a window and put back at unload.
 extern TApplication* SavedApplication;

@@ -68,10 +68,6 @@ void TForm::Release() {
     QCoreApplication::postEvent(this, new QEvent(kReleaseEvent));
 }
 
-void TForm::Free() {
-    destroyNow();
-}
-
 void TForm::destroyNow() {
     if (destroyed_)
         return;

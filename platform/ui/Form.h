@@ -30,7 +30,6 @@ public:
     std::function<void()> OnDestroy;
 
     HWND Handle() { return this; }
-    TScreen* RegisteredScreen() const { return screen_; }
 
     // Makes the form visible and brings it to the front.
     void Show();
@@ -39,8 +38,6 @@ public:
     void Close();
     // Frees the form when the event loop next delivers its release message.
     void Release();
-    // Frees the form now: hidden first when visible, then OnDestroy, then deleted.
-    void Free();
     // Makes the form a child window of parent, at the form's own position.
     void SetParentWindow(QWidget* parent);
 
