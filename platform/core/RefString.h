@@ -27,7 +27,7 @@ public:
     ~RefString() { release(); }
 
     RefString& operator=(const RefString& other) noexcept {
-        if (data_ != other.data_) {
+        if (this != &other && data_ != other.data_) {
             CharT* const old = data_;
             data_ = other.data_;
             retain();

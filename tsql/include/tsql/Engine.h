@@ -64,9 +64,10 @@ struct BatchResult;
 // what() is SQL Server's wording, e.g. "Invalid object name 'dbo.nosuch'.".
 class Error : public std::runtime_error {
 public:
-    Error(int errorNumber, std::string message, int errorSeverity = 16, int errorState = 1, int errorLine = 1)
-        : std::runtime_error(std::move(message)), number(errorNumber), severity(errorSeverity),
-          state(errorState), line(errorLine) {}
+    Error(int errorNumber, const std::string& message, int errorSeverity = 16, int errorState = 1,
+          int errorLine = 1)
+        : std::runtime_error(message), number(errorNumber), severity(errorSeverity), state(errorState),
+          line(errorLine) {}
     int number;
     int severity;
     int state;
