@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes are read as what a client sends to tsql-server. Packets are
 // assembled into messages as a connection does (small packets and messages, so that many fit in
 // one input), and each message goes to the parser of its type: PRELOGIN, LOGIN7, RPC with its
-// typed parameters, the ALL_HEADERS and UTF-16 text of batches, and transaction requests. Every input must end in a parse or a tds::ProtocolError: no crash, no hang.
+// typed parameters, the ALL_HEADERS and UTF-16 text of batches, and transaction requests. Every input must
+// end in a parse or a tds::ProtocolError: no crash, no hang.
 #include "Login.h"
 #include "Packet.h"
 #include "Rpc.h"
