@@ -10,6 +10,7 @@
 #include "history/SettlementHistory_U.h"
 #include "sales/FrameQuery.h"
 #include "sales/GridExport.h"
+#include "sales/HoverButtons.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/PopupMenu.h"
@@ -18,17 +19,10 @@
 #include "ui_ProccessAccount_F.h"
 
 #include <QCursor>
-#include <QDate>
 
 #include <span>
 
 namespace {
-
-std::unique_ptr<Ui::ProccessAccount_F> buildLayout(TFrame* frame) {
-    auto layout = std::make_unique<Ui::ProccessAccount_F>();
-    layout->setupUi(frame);
-    return layout;
-}
 
 const TGridColumnLayout gridColumns[] = {
     {"cxgrdbclmn_SeletedNO", "选择", "SeletedNO", 60, TcxEditorKind::CheckBox},
@@ -55,24 +49,28 @@ void setStatement(TADOQuery& query, const char16_t* line) {
     query.SQL()->Add(UnicodeString(line));
 }
 
+using F = TProccessAccount_F;
+const THoverButton<F> hoverButtons[] = {
+    {"img_settlesearch", u"settlesearchactive", u"settlesearchunactive", &F::img_settlesearchMouseMove,
+     &F::img_settlesearchMouseLeave},
+    {"img_allselect", u"settleallselectactive", u"settleallselectunactive", &F::img_allselectMouseMove,
+     &F::img_allselectMouseLeave},
+    {"img_SubSelect", u"settlesubselectactive", u"settlesubselectunactive", &F::img_SubSelectMouseMove,
+     &F::img_SubSelectMouseLeave},
+    {"img_Process", u"processactive", u"processunactive", &F::img_ProcessMouseMove,
+     &F::img_ProcessMouseLeave},
+    // The restore button's active picture comes when the mouse enters, not on every move.
+    {"img_restore", u"restoreactive", u"restoreunactive", &F::img_restoreMouseEnter,
+     &F::img_restoreMouseLeave},
+};
+
 } // namespace
 
 TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     : TFrame(owner), qry_process(CreateQuery(this, QStringLiteral("qry_process"))),
-      ds_process(new TDataSource(this)), qry_sysuser(CreateQuery(this, QStringLiteral("qry_sysuser"))),
-      qry_payment(CreateQuery(this, QStringLiteral("qry_payment"))),
-      qry_update(CreateQuery(this, QStringLiteral("qry_update"))), ui(buildLayout(this)),
-      filterBar(*ui->cbb_sysusername, *ui->cbb_paymenttypename, *ui->dtp_startdate, *ui->dtp_enddate) {
-    ds_process->setObjectName(QStringLiteral("ds_process"));
-    ds_process->SetDataSet(qry_process);
-    pm_sysuser = CreateCheckListMenu(this, QStringLiteral("pm_sysuser"), *ui->cbb_sysusername,
-                                     QStringLiteral("N_N1"), QStringLiteral("N_N2"));
-    pm_payment = CreateCheckListMenu(this, QStringLiteral("pm_payment"), *ui->cbb_paymenttypename,
-                                     QStringLiteral("N_N3"), QStringLiteral("N_N4"));
-    N_N1 = pm_sysuser->Items(0);
-    N_N2 = pm_sysuser->Items(1);
-    N_N3 = pm_payment->Items(0);
-    N_N4 = pm_payment->Items(1);
+      ds_process(CreateDataSource(this, QStringLiteral("ds_process"), qry_process)),
+      qry_update(CreateQuery(this, QStringLiteral("qry_update"))),
+      ui(BuildLayout<Ui::ProccessAccount_F>(this)), wiring(*this, FilterBarControlsOf(*ui)) {
     buildGrid();
     Qry_cal = CreateQuery(this, QStringLiteral("Qry_cal"));
     Qry_OrgStored = CreateQuery(this, QStringLiteral("Qry_OrgStored"));
@@ -84,17 +82,11 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
     qry_process->SetConnection(ModuleConnection);
     qry_update->SetConnection(ModuleConnection);
     Qry_cal->SetConnection(ModuleConnection);
-    ui->dtp_startdate->SetDate(QDate::currentDate());
-    ui->dtp_enddate->SetDate(QDate::currentDate());
     LoadPngImage(ui->img_allselect, u"settleallselectunactive");
     LoadPngImage(ui->img_SubSelect, u"settlesubselectunactive");
-    LoadPngImage(ui->img_SearchBox, u"searchbox");
     LoadPngImage(ui->img_Process, u"processunactive");
     LoadPngImage(ui->img_restore, u"restoreunactive");
-    getsysusername();
-    AddNames(*qry_sysuser, UnicodeString(u"sysuser_name"), *ui->cbb_sysusername);
-    getpaymenttypename();
-    AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
+    wiring.FillFilterBar();
 }
 
 void TProccessAccount_F::buildGrid() {
@@ -123,29 +115,14 @@ void TProccessAccount_F::addAuditAndExport() {
 }
 
 void TProccessAccount_F::bindEvents() {
-    N_N1->OnClick = Bind(this, &TProccessAccount_F::N_N1Click);
-    N_N2->OnClick = Bind(this, &TProccessAccount_F::N_N2Click);
-    N_N3->OnClick = Bind(this, &TProccessAccount_F::N_N3Click);
-    N_N4->OnClick = Bind(this, &TProccessAccount_F::N_N4Click);
-    ui->img_settlesearch->OnClick = Bind(this, &TProccessAccount_F::img_settlesearchClick);
-    ui->img_settlesearch->OnMouseMove = Bind(this, &TProccessAccount_F::img_settlesearchMouseMove);
-    ui->img_settlesearch->OnMouseLeave = Bind(this, &TProccessAccount_F::img_settlesearchMouseLeave);
-    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
-        Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
+    wiring.BindSharedHandlers(this, *cxgrdbtblvwGrid1DBTableView1);
+    BindHoverButtons(this, hoverButtons);
     cxgrdbtblvwGrid1DBTableView1->OnCellClick =
         Bind(this, &TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CellClick);
     ui->img_allselect->OnClick = Bind(this, &TProccessAccount_F::img_allselectClick);
-    ui->img_allselect->OnMouseMove = Bind(this, &TProccessAccount_F::img_allselectMouseMove);
-    ui->img_allselect->OnMouseLeave = Bind(this, &TProccessAccount_F::img_allselectMouseLeave);
     ui->img_SubSelect->OnClick = Bind(this, &TProccessAccount_F::img_SubSelectClick);
-    ui->img_SubSelect->OnMouseMove = Bind(this, &TProccessAccount_F::img_SubSelectMouseMove);
-    ui->img_SubSelect->OnMouseLeave = Bind(this, &TProccessAccount_F::img_SubSelectMouseLeave);
     ui->img_Process->OnClick = Bind(this, &TProccessAccount_F::img_ProcessClick);
     ui->img_restore->OnClick = Bind(this, &TProccessAccount_F::img_restoreClick);
-    ui->img_Process->OnMouseMove = Bind(this, &TProccessAccount_F::img_ProcessMouseMove);
-    ui->img_Process->OnMouseLeave = Bind(this, &TProccessAccount_F::img_ProcessMouseLeave);
-    ui->img_restore->OnMouseEnter = Bind(this, &TProccessAccount_F::img_restoreMouseEnter);
-    ui->img_restore->OnMouseLeave = Bind(this, &TProccessAccount_F::img_restoreMouseLeave);
 }
 
 TProccessAccount_F::~TProccessAccount_F() {
@@ -154,23 +131,23 @@ TProccessAccount_F::~TProccessAccount_F() {
 }
 
 void TProccessAccount_F::getsysusername() {
-    OpenNameQuery(*qry_sysuser, UnicodeString(u"select sysuser_name from tbl_sysuser"));
+    wiring.getsysusername();
 }
 
 void TProccessAccount_F::getpaymenttypename() {
-    OpenNameQuery(*qry_payment, UnicodeString(u"select paymenttype_name from tbl_paymenttype"));
+    wiring.getpaymenttypename();
 }
 
 void TProccessAccount_F::img_settlesearchClick(QObject*) {
-    RunWorkingTableSearch(BalancingSearch(), *qry_process, filterBar);
+    RunWorkingTableSearch(BalancingSearch(), *qry_process, wiring.FilterBar);
 }
 
-void TProccessAccount_F::img_settlesearchMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
-    LoadPngImage(ui->img_settlesearch, u"settlesearchactive");
+void TProccessAccount_F::img_settlesearchMouseMove(QObject* sender, Qt::KeyboardModifiers, int, int) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TProccessAccount_F::img_settlesearchMouseLeave(QObject*) {
-    LoadPngImage(ui->img_settlesearch, u"settlesearchunactive");
+void TProccessAccount_F::img_settlesearchMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
 void TProccessAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView*, TcxCanvas& canvas,
@@ -249,50 +226,50 @@ void TProccessAccount_F::showMarkedTotal() {
     ui->lbl_money->SetCaption(toQString(markedTotalLine(calculate())));
 }
 
-void TProccessAccount_F::img_allselectMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
-    LoadPngImage(ui->img_allselect, u"settleallselectactive");
+void TProccessAccount_F::img_allselectMouseMove(QObject* sender, Qt::KeyboardModifiers, int, int) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TProccessAccount_F::img_allselectMouseLeave(QObject*) {
-    LoadPngImage(ui->img_allselect, u"settleallselectunactive");
+void TProccessAccount_F::img_allselectMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
-void TProccessAccount_F::img_SubSelectMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
-    LoadPngImage(ui->img_SubSelect, u"settlesubselectactive");
+void TProccessAccount_F::img_SubSelectMouseMove(QObject* sender, Qt::KeyboardModifiers, int, int) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TProccessAccount_F::img_SubSelectMouseLeave(QObject*) {
-    LoadPngImage(ui->img_SubSelect, u"settlesubselectunactive");
+void TProccessAccount_F::img_SubSelectMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
-void TProccessAccount_F::img_ProcessMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
-    LoadPngImage(ui->img_Process, u"processactive");
+void TProccessAccount_F::img_ProcessMouseMove(QObject* sender, Qt::KeyboardModifiers, int, int) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TProccessAccount_F::img_ProcessMouseLeave(QObject*) {
-    LoadPngImage(ui->img_Process, u"processunactive");
+void TProccessAccount_F::img_ProcessMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
-void TProccessAccount_F::img_restoreMouseEnter(QObject*) {
-    LoadPngImage(ui->img_restore, u"restoreactive");
+void TProccessAccount_F::img_restoreMouseEnter(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TProccessAccount_F::img_restoreMouseLeave(QObject*) {
-    LoadPngImage(ui->img_restore, u"restoreunactive");
+void TProccessAccount_F::img_restoreMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
 void TProccessAccount_F::N_N1Click(QObject*) {
-    SetAllChecked(*ui->cbb_sysusername, true);
+    wiring.N_N1Click();
 }
 
 void TProccessAccount_F::N_N2Click(QObject*) {
-    SetAllChecked(*ui->cbb_sysusername, false);
+    wiring.N_N2Click();
 }
 
 void TProccessAccount_F::N_N3Click(QObject*) {
-    SetAllChecked(*ui->cbb_paymenttypename, true);
+    wiring.N_N3Click();
 }
 
 void TProccessAccount_F::N_N4Click(QObject*) {
-    SetAllChecked(*ui->cbb_paymenttypename, false);
+    wiring.N_N4Click();
 }

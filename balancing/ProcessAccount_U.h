@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TicketPass.h"
-#include "sales/FilterBar.h"
+#include "sales/FrameWiring.h"
 #include "ui/Form.h"
 
 #include <QtCore/Qt>
@@ -15,8 +15,6 @@ class ProccessAccount_F;
 }
 class TADOQuery;
 class TDataSource;
-class TMenuItem;
-class TPopupMenu;
 class TcxGridDBColumn;
 class TcxGridDBTableView;
 class TcxGridLevel;
@@ -82,20 +80,13 @@ public:
     // Non-visual components, owned by the frame.
     TADOQuery* qry_process;
     TDataSource* ds_process;
-    TADOQuery* qry_sysuser;
-    TADOQuery* qry_payment;
+    // The name queries, the filter menus and their items N_N1 … N_N4 are the wiring's.
     // The grid cxgrd1 comes from the layout; its view and level are made with the frame.
     TcxGridDBTableView* cxgrdbtblvwGrid1DBTableView1;
     TcxGridLevel* cxgrdlvlGrid1Level1;
     // The check-box column 选择, the first of the view; the strip a click toggles follows its width.
     TcxGridDBColumn* cxgrdbclmn_SeletedNO;
     TADOQuery* qry_update;
-    TPopupMenu* pm_sysuser;
-    TPopupMenu* pm_payment;
-    TMenuItem* N_N1;
-    TMenuItem* N_N2;
-    TMenuItem* N_N3;
-    TMenuItem* N_N4;
     TcxStyleRepository* cxstylrpstry1;
     TcxStyle* cxstyl1; // header
     TADOQuery* Qry_cal;
@@ -123,5 +114,5 @@ private:
     UnicodeString passTime_;
 
     const std::unique_ptr<Ui::ProccessAccount_F> ui;
-    const TFilterBar filterBar;
+    TFrameWiring wiring;
 };

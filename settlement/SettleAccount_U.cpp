@@ -16,26 +16,19 @@
 #include "history/SettlementHistory_U.h"
 #include "sales/FrameQuery.h"
 #include "sales/GridExport.h"
+#include "sales/HoverButtons.h"
 #include "sales/WorkingTableGrid.h"
 #include "sales/WorkingTableSearch.h"
 #include "ui/Application.h"
 #include "ui/Label.h"
 #include "ui/PopupMenu.h"
-#include "widgets/PublicClass_U.h"
 
 #include "ui_SettleAccount_F.h"
 
-#include <QDate>
 #include <QLocale>
 #include <QPushButton>
 
 namespace {
-
-std::unique_ptr<Ui::SettleAccount_F> buildLayout(TFrame* frame) {
-    auto layout = std::make_unique<Ui::SettleAccount_F>();
-    layout->setupUi(frame);
-    return layout;
-}
 
 const TGridColumnLayout gridColumns[] = {
     {"cxgrdbclmn_ItemNO", "序号", "ItemNO", 91},
@@ -52,25 +45,21 @@ const TGridColumnLayout gridColumns[] = {
     {"cxgrdbclmn_saleinfo_SettlementStatues", "结账状态", "saleinfo_SettlementStatues", 105},
 };
 
+const THoverButton<TSettleAccount_F> hoverButtons[] = {
+    {"img_settlesearch", u"settlesearchactive", u"settlesearchunactive",
+     &TSettleAccount_F::img_settlesearchMouseMove, &TSettleAccount_F::img_settlesearchMouseLeave},
+    {"img_Settle", u"settleactive", u"settleunactive", &TSettleAccount_F::img_SettleMouseMove,
+     &TSettleAccount_F::img_SettleMouseLeave},
+};
+
 } // namespace
 
 TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     : TFrame(owner), qry_settle(CreateQuery(this, QStringLiteral("qry_settle"))),
-      ds_settle(new TDataSource(this)), qry_update(CreateQuery(this, QStringLiteral("qry_update"))),
-      Qry_cal(CreateQuery(this, QStringLiteral("Qry_cal"))),
-      qry_sysuser(CreateQuery(this, QStringLiteral("qry_sysuser"))),
-      qry_payment(CreateQuery(this, QStringLiteral("qry_payment"))), ui(buildLayout(this)),
-      filterBar(*ui->cbb_sysusername, *ui->cbb_paymenttypename, *ui->dtp_startdate, *ui->dtp_enddate) {
-    ds_settle->setObjectName(QStringLiteral("ds_settle"));
-    ds_settle->SetDataSet(qry_settle);
-    pm_sysuser = CreateCheckListMenu(this, QStringLiteral("pm_sysuser"), *ui->cbb_sysusername,
-                                     QStringLiteral("N_N1"), QStringLiteral("N_N2"));
-    pm_payment = CreateCheckListMenu(this, QStringLiteral("pm_payment"), *ui->cbb_paymenttypename,
-                                     QStringLiteral("N_N3"), QStringLiteral("N_N4"));
-    N_N1 = pm_sysuser->Items(0);
-    N_N2 = pm_sysuser->Items(1);
-    N_N3 = pm_payment->Items(0);
-    N_N4 = pm_payment->Items(1);
+      ds_settle(CreateDataSource(this, QStringLiteral("ds_settle"), qry_settle)),
+      qry_update(CreateQuery(this, QStringLiteral("qry_update"))),
+      Qry_cal(CreateQuery(this, QStringLiteral("Qry_cal"))), ui(BuildLayout<Ui::SettleAccount_F>(this)),
+      wiring(*this, FilterBarControlsOf(*ui)) {
     buildGrid();
     bindEvents();
     addHistoryAndExport();
@@ -79,13 +68,7 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
     qry_settle->SetConnection(ModuleConnection);
     qry_update->SetConnection(ModuleConnection);
     Qry_cal->SetConnection(ModuleConnection);
-    ui->dtp_startdate->SetDate(QDate::currentDate());
-    LoadPngImage(ui->img_SearchBox, u"searchbox");
-    ui->dtp_enddate->SetDate(QDate::currentDate());
-    getsysusername();
-    AddNames(*qry_sysuser, UnicodeString(u"sysuser_name"), *ui->cbb_sysusername);
-    getpaymenttypename();
-    AddNames(*qry_payment, UnicodeString(u"paymenttype_name"), *ui->cbb_paymenttypename);
+    wiring.FillFilterBar();
 }
 
 void TSettleAccount_F::buildGrid() {
@@ -116,18 +99,9 @@ void TSettleAccount_F::addHistoryAndExport() {
 }
 
 void TSettleAccount_F::bindEvents() {
-    N_N1->OnClick = Bind(this, &TSettleAccount_F::N_N1Click);
-    N_N2->OnClick = Bind(this, &TSettleAccount_F::N_N2Click);
-    N_N3->OnClick = Bind(this, &TSettleAccount_F::N_N3Click);
-    N_N4->OnClick = Bind(this, &TSettleAccount_F::N_N4Click);
-    ui->img_settlesearch->OnClick = Bind(this, &TSettleAccount_F::img_settlesearchClick);
-    ui->img_settlesearch->OnMouseMove = Bind(this, &TSettleAccount_F::img_settlesearchMouseMove);
-    ui->img_settlesearch->OnMouseLeave = Bind(this, &TSettleAccount_F::img_settlesearchMouseLeave);
+    wiring.BindSharedHandlers(this, *cxgrdbtblvwGrid1DBTableView1);
+    BindHoverButtons(this, hoverButtons);
     ui->img_Settle->OnClick = Bind(this, &TSettleAccount_F::img_SettleClick);
-    ui->img_Settle->OnMouseMove = Bind(this, &TSettleAccount_F::img_SettleMouseMove);
-    ui->img_Settle->OnMouseLeave = Bind(this, &TSettleAccount_F::img_SettleMouseLeave);
-    cxgrdbtblvwGrid1DBTableView1->OnCustomDrawCell =
-        Bind(this, &TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell);
     const auto onClick = [this](QPushButton* button, void (TSettleAccount_F::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this,
                 [button, click = Bind(this, handler)] { click(button); });
@@ -143,17 +117,18 @@ TSettleAccount_F::~TSettleAccount_F() {
 }
 
 void TSettleAccount_F::getsysusername() {
-    OpenNameQuery(*qry_sysuser, UnicodeString(u"select sysuser_name from tbl_sysuser"));
+    wiring.getsysusername();
 }
 
 void TSettleAccount_F::getpaymenttypename() {
-    OpenNameQuery(*qry_payment, UnicodeString(u"select paymenttype_name from tbl_paymenttype"));
+    wiring.getpaymenttypename();
 }
 
 void TSettleAccount_F::img_settlesearchClick(QObject*) {
     // A count was made against the list shown; the search lists anew.
     setCashCount(std::nullopt, std::nullopt);
-    RunWorkingTableSearch(SettlementSearch(), *qry_settle, filterBar, [this] {
+    RunWorkingTableSearch(SettlementSearch(), *qry_settle, wiring.FilterBar, [this] {
+        const TFilterBar& filterBar = wiring.FilterBar;
         listedFilter = {filterBar.SellerFilter(), filterBar.PaymentFilter(), filterBar.StartTime(),
                         filterBar.EndTime()};
         ShowTotals();
@@ -282,20 +257,20 @@ void TSettleAccount_F::img_SettleClick(QObject* sender) {
     ShowTotals();
 }
 
-void TSettleAccount_F::img_SettleMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
-    LoadPngImage(ui->img_Settle, u"settleactive");
+void TSettleAccount_F::img_SettleMouseMove(QObject* sender, Qt::KeyboardModifiers, int, int) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TSettleAccount_F::img_SettleMouseLeave(QObject*) {
-    LoadPngImage(ui->img_Settle, u"settleunactive");
+void TSettleAccount_F::img_SettleMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
-void TSettleAccount_F::img_settlesearchMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
-    LoadPngImage(ui->img_settlesearch, u"settlesearchactive");
+void TSettleAccount_F::img_settlesearchMouseMove(QObject* sender, Qt::KeyboardModifiers, int, int) {
+    ShowHoverPicture(hoverButtons, sender, true);
 }
 
-void TSettleAccount_F::img_settlesearchMouseLeave(QObject*) {
-    LoadPngImage(ui->img_settlesearch, u"settlesearchunactive");
+void TSettleAccount_F::img_settlesearchMouseLeave(QObject* sender) {
+    ShowHoverPicture(hoverButtons, sender, false);
 }
 
 void TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTableView*, TcxCanvas& canvas,
@@ -304,17 +279,17 @@ void TSettleAccount_F::cxgrdbtblvwGrid1DBTableView1CustomDrawCell(TcxGridDBTable
 }
 
 void TSettleAccount_F::N_N1Click(QObject*) {
-    SetAllChecked(*ui->cbb_sysusername, true);
+    wiring.N_N1Click();
 }
 
 void TSettleAccount_F::N_N2Click(QObject*) {
-    SetAllChecked(*ui->cbb_sysusername, false);
+    wiring.N_N2Click();
 }
 
 void TSettleAccount_F::N_N3Click(QObject*) {
-    SetAllChecked(*ui->cbb_paymenttypename, true);
+    wiring.N_N3Click();
 }
 
 void TSettleAccount_F::N_N4Click(QObject*) {
-    SetAllChecked(*ui->cbb_paymenttypename, false);
+    wiring.N_N4Click();
 }

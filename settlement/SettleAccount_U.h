@@ -4,7 +4,7 @@
 
 #include "CashCount_U.h"
 #include "SettlementRecord.h"
-#include "sales/FilterBar.h"
+#include "sales/FrameWiring.h"
 #include "ui/Form.h"
 
 #include <QtCore/Qt>
@@ -19,8 +19,6 @@ class SettleAccount_F;
 class TADOQuery;
 class TDataSource;
 class TLabel;
-class TMenuItem;
-class TPopupMenu;
 class TcxGridDBTableView;
 class TcxGridLevel;
 class TcxStyle;
@@ -80,14 +78,7 @@ public:
     TDataSource* ds_settle;
     TADOQuery* qry_update;
     TADOQuery* Qry_cal;
-    TADOQuery* qry_sysuser;
-    TADOQuery* qry_payment;
-    TPopupMenu* pm_sysuser;
-    TPopupMenu* pm_payment;
-    TMenuItem* N_N1;
-    TMenuItem* N_N2;
-    TMenuItem* N_N3;
-    TMenuItem* N_N4;
+    // The name queries, the filter menus and their items N_N1 … N_N4 are the wiring's.
     TcxStyleRepository* cxstylrpstry1;
     TcxStyle* cxstyl1; // header
     TcxStyle* cxstyl2; // selection
@@ -115,7 +106,7 @@ private:
     THandoverSlip lastSlip() const;
 
     const std::unique_ptr<Ui::SettleAccount_F> ui;
-    const TFilterBar filterBar;
+    TFrameWiring wiring;
     // The filter of the list shown, read when the search listed it: the controls may have
     // changed since.
     TSettlementFilter listedFilter;
