@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <span>
+
 namespace {
 
 // The windows of this class that exist now, found among the application's widgets: a list
@@ -44,9 +46,49 @@ template <typename Frame> void ForgetFrame(Frame*& frame, const QWidget* window)
         frame = nullptr;
 }
 
-void LoadFramePicture(QWidget* frame, const char* control, const char16_t* picture) {
-    LoadPngImage(frame->findChild<TImage*>(QString::fromLatin1(control)), picture);
-}
+// A picture the window loads into a control of a frame it has just shown.
+struct TFramePicture {
+    const char* Control;
+    const char16_t* Picture;
+};
+
+const TFramePicture settlementPictures[] = {
+    {"img_settlesearch", u"settlesearchunactive"},
+    {"img_Settle", u"settleunactive"},
+};
+const TFramePicture balancingPictures[] = {
+    {"img_settlesearch", u"settlesearchunactive"},
+};
+
+} // namespace
+
+struct TAccountManage_F::TTab {
+    TTxtImage* Ui::AccountManage_F::*Button;
+    // The name of the tab, which is also the name of its frame.
+    const char16_t* FrameName;
+    // Builds the tab's frame, owned by window; the settlement frame is remembered in SettleFrame.
+    QWidget* (*CreateFrame)(TAccountManage_F* window);
+    std::span<const TFramePicture> FramePictures;
+    const char16_t* Permission;
+};
+
+namespace {
+
+// The two tabs, 结账 and 平账.
+const TAccountManage_F::TTab tabs[] = {
+    {&Ui::AccountManage_F::img_SettleAccount, kSettleFrameName,
+     [](TAccountManage_F* window) -> QWidget* {
+         return SettleFrame = new TSettleAccount_F(window); // owned by the window through its container
+     },
+     settlementPictures, u"008/001"},
+    {&Ui::AccountManage_F::img_ProcessAccount, kProcessFrameName,
+     [](TAccountManage_F* window) -> QWidget* {
+         return new TProccessAccount_F(window); // owned by the window through its container
+     },
+     balancingPictures, u"008/002"},
+};
+const TAccountManage_F::TTab& settlementTab = tabs[0];
+const TAccountManage_F::TTab& balancingTab = tabs[1];
 
 } // namespace
 
@@ -161,31 +203,28 @@ void TAccountManage_F::PlaceFrame(QWidget* frame, const char16_t* name) {
 }
 
 void TAccountManage_F::img_SettleAccountClick(QObject*) {
-    if (Frametype == UnicodeString(kSettleFrameName))
-        return;
-    ui->img_ProcessAccount->ClearPicture();
-    LoadPngImage(ui->img_SettleAccount, u"topactive");
-    ui->img_SettleAccount->repaint();
-    FreeCurrentFrame();
-    SettleFrame = new TSettleAccount_F(this); // owned by the window through its container
-    PlaceFrame(SettleFrame, kSettleFrameName);
-    LoadFramePicture(SettleFrame, "img_settlesearch", u"settlesearchunactive");
-    LoadFramePicture(SettleFrame, "img_Settle", u"settleunactive");
-    if (!CheckPopedom(UnicodeString(u"008/001")))
-        SettleFrame->setEnabled(false);
+    ChooseTab(settlementTab);
 }
 
 void TAccountManage_F::img_ProcessAccountClick(QObject*) {
-    if (Frametype == UnicodeString(kProcessFrameName))
+    ChooseTab(balancingTab);
+}
+
+void TAccountManage_F::ChooseTab(const TTab& tab) {
+    if (Frametype == UnicodeString(tab.FrameName))
         return;
-    ui->img_SettleAccount->ClearPicture();
-    LoadPngImage(ui->img_ProcessAccount, u"topactive");
-    ui->img_ProcessAccount->repaint();
+    for (const TTab& other : tabs)
+        if (&other != &tab)
+            ((*ui).*other.Button)->ClearPicture();
+    TTxtImage* const button = (*ui).*tab.Button;
+    LoadPngImage(button, u"topactive");
+    button->repaint();
     FreeCurrentFrame();
-    auto* const frame = new TProccessAccount_F(this); // owned by the window through its container
-    PlaceFrame(frame, kProcessFrameName);
-    LoadFramePicture(frame, "img_settlesearch", u"settlesearchunactive");
-    if (!CheckPopedom(UnicodeString(u"008/002")))
+    QWidget* const frame = tab.CreateFrame(this);
+    PlaceFrame(frame, tab.FrameName);
+    for (const TFramePicture& picture : tab.FramePictures)
+        LoadPngImage(frame->findChild<TImage*>(QString::fromLatin1(picture.Control)), picture.Picture);
+    if (!CheckPopedom(UnicodeString(tab.Permission)))
         frame->setEnabled(false);
 }
 

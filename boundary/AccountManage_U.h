@@ -34,8 +34,15 @@ public:
     void img_SettleAccountClick(QObject* sender);
     void img_ProcessAccountClick(QObject* sender);
 
+    // One row of the window's table of its two tabs.
+    struct TTab;
+
 private:
     void SetFrameVisible(bool visible);
+    // Chooses tab: unless its frame is the one shown, highlights it alone, frees the frame shown
+    // and builds, places and shows the tab's frame, which is disabled when the user lacks the
+    // tab's permission.
+    void ChooseTab(const TTab& tab);
     // Frees the frame now shown, giving it the focus first when the window shows and it is enabled.
     void FreeCurrentFrame();
     // Places a newly built frame in the container under its name and shows it.
