@@ -9,6 +9,7 @@
 #include "database/DatabaseBuilder.h"
 #include "database/SalesGenerator.h"
 #include "host/ModuleLibrary.h"
+#include "support/ExpectedStatements.h"
 #include "tsql/Engine.h"
 
 #include "data/Connection.h"
@@ -29,23 +30,6 @@ namespace {
 
 const QDate day(2024, 3, 5);
 constexpr int kRounds = 5;
-
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-        result += c;
-        if (c == '\'')
-            result += '\'';
-    }
-    return result + "'";
-}
-
-// The six lines the module sends to settle one sale.
-std::string settleStatement(const std::string& time, const std::string& ticket) {
-    return " UPDATE Tbl_SaleInfo SET saleinfosettlement_date =  \r\n" + quoted(time) +
-           ",\r\nsaleinfo_flag=0\r\n where saleinfo_ticketno=\r\n" + quoted(ticket) +
-           "\r\n and saleinfosettlement_date is null\r\n";
-}
 
 const char* const unsettle = "UPDATE tbl_saleinfo SET saleinfosettlement_date = NULL";
 
@@ -115,10 +99,16 @@ int main(int argc, char** argv) {
     QElapsedTimer passTimer;
     double pass = 0;
     connection.AddObserver([&](const QString& batch) {
-        if (batch == QStringLiteral("BEGIN TRANSACTION"))
+        if (batch == expected::begin())
             passTimer.start();
     });
     presenter->OnReport = [&] { pass = Milliseconds(passTimer); };
+
+    // The hand-written loop's statements, made before timing: it is timed on the database work only.
+    std::vector<std::string> settleStatements;
+    for (const std::string& ticket : tickets)
+        settleStatements.push_back(
+            expected::settle("2024-03-06 18:00:00", QString::fromStdString(ticket)).toStdString());
 
     double modulePass = 1e300, handLoop = 1e300;
     int listed = 0;
@@ -135,12 +125,11 @@ int main(int argc, char** argv) {
         engine->execute(unsettle);
         QElapsedTimer timer;
         timer.start();
-        const std::string time = "2024-03-06 18:00:00";
-        engine->execute("BEGIN TRANSACTION");
+        engine->execute(expected::begin().toStdString());
         std::int64_t changed = 0;
-        for (const std::string& ticket : tickets)
-            changed += engine->execute(settleStatement(time, ticket)).rowsAffected;
-        engine->execute("COMMIT TRANSACTION");
+        for (const std::string& statement : settleStatements)
+            changed += engine->execute(statement).rowsAffected;
+        engine->execute(expected::commit().toStdString());
         handLoop = std::min(handLoop, Milliseconds(timer));
         if (changed != static_cast<std::int64_t>(tickets.size()))
             std::printf("the hand-written loop changed %lld rows of %zu\n", static_cast<long long>(changed),

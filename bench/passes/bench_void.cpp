@@ -10,6 +10,7 @@
 #include "database/DatabaseBuilder.h"
 #include "database/SalesGenerator.h"
 #include "host/ModuleLibrary.h"
+#include "support/ExpectedStatements.h"
 #include "tsql/Engine.h"
 
 #include "core/QtText.h"
@@ -31,16 +32,6 @@
 namespace {
 
 const QDate day(2024, 3, 5);
-
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-        result += c;
-        if (c == '\'')
-            result += '\'';
-    }
-    return result + "'";
-}
 
 double cpuMilliseconds(std::clock_t ticks) {
     return 1000.0 * static_cast<double>(ticks) / CLOCKS_PER_SEC;
@@ -71,85 +62,49 @@ std::string field(const tsql::ResultSet& result, const char* name) {
     throw std::runtime_error(std::string("no column ") + name);
 }
 
-const char* const archiveCopy =
-    "insert into InvalidTicket_Tbl (SaleInfo_TicketID,SaleInfo_SerialNumber,"
-    "SaleInfo_TicketNO,OutBoundTicket_ID,SaleInfo_CardNO,TicketType_ID,TicketSalePlan_ID,"
-    "TicketCancelPlan_ID,KeyGroup_ID,SaleInfo_TicketMode,SaleInfo_TouristSum,"
-    "PaymentType_ID,SaleInfo_PaymentType,SaleInfo_UnitPrice,SaleInfo_VIPPrice,"
-    "SaleInfo_TotalPrice,SaleInfo_ValidStartTime,SaleInfo_ValidEndTime,SaleInfo_ValidNum,"
-    "SaleInfo_LossFlag,Organization_ID,OrgConsumer_ID ,OrgConsumer_NO,Country_ID,"
-    "Province_ID,City_ID,District_ID,SaleInfo_SellTime,Terminal_ID,SYSUser_ID,"
-    "SaleInfo_CancelFlag,SaleInfo_CheckFlag  ,SaleInfo_CheckGate,SaleInfo_FingerFlag,"
-    "SaleInfo_PicFlag,SaleInfo_FreeNum,SaleInfo_BackMountainFlag,SaleInfo_CancelPrice,"
-    "saleinfo_PrintNums,saleinfo_GuideMemo,saleinfo_GuideNum,saleinfo_OriginalNO,"
-    "saleinfo_SettlementStatues,Settlement_StartDate,Settlement_EndDate,SaleInfo_Flag ,"
-    "OrgProperty_ID,TouristGuide_ID,ProcessingUserID,ProcessingCase,ProcessingTime                           "
-    "                                   ) select SaleInfo_TicketID,"
-    "SaleInfo_SerialNumber,SaleInfo_TicketNO,OutBoundTicket_ID,SaleInfo_CardNO,"
-    "TicketType_ID       ,TicketSalePlan_ID,TicketCancelPlan_ID,KeyGroup_ID,"
-    "SaleInfo_TicketMode,SaleInfo_TouristSum,PaymentType_ID,SaleInfo_PaymentType,"
-    "SaleInfo_UnitPrice    ,SaleInfo_VIPPrice,SaleInfo_TotalPrice,SaleInfo_ValidStartTime,"
-    "SaleInfo_ValidEndTime,SaleInfo_ValidNum,SaleInfo_LossFlag,Organization_ID,"
-    "OrgConsumer_ID  ,OrgConsumer_NO,Country_ID,Province_ID,City_ID,District_ID,"
-    "SaleInfo_SellTime,Terminal_ID,SYSUser_ID,SaleInfo_CancelFlag,SaleInfo_CheckFlag    ,"
-    "SaleInfo_CheckGate,SaleInfo_FingerFlag,SaleInfo_PicFlag,SaleInfo_FreeNum,"
-    "SaleInfo_BackMountainFlag,SaleInfo_CancelPrice,saleinfo_PrintNums  ,saleinfo_GuideMemo,"
-    "saleinfo_GuideNum,saleinfo_OriginalNO,saleinfo_SettlementStatues,Settlement_StartDate,"
-    "Settlement_EndDate,SaleInfo_Flag  ,OrgProperty_ID,TouristGuide_ID,ProcessingUserID,"
-    "processingcase,processingtime from (select ";
+tsql::BatchResult run(tsql::Session& db, const QString& statement) {
+    return db.execute(statement.toStdString());
+}
 
 // One ticket voided by hand: the module's statements in one transaction, each value read
 // from the result before it as the module reads it.
-void voidByHand(tsql::Session& db, const std::string& ticket, const std::string& listTotal,
-                const std::string& passTime) {
-    const std::string number = quoted(ticket);
-    db.execute("BEGIN TRANSACTION");
-    const tsql::BatchResult sale =
-        db.execute("Select * from stat_saleinfo_union where saleinfo_ticketno=\r\n" + number + "\r\n");
+void voidByHand(tsql::Session& db, const std::string& ticketText, const std::string& listTotalText,
+                const std::string& passTimeText) {
+    const QString ticket = QString::fromStdString(ticketText);
+    const QString listTotal = QString::fromStdString(listTotalText);
+    const QString passTime = QString::fromStdString(passTimeText);
+    const auto value = [](const tsql::ResultSet& result, const char* name) {
+        return QString::fromStdString(field(result, name));
+    };
+    run(db, expected::begin());
+    const tsql::BatchResult sale = run(db, expected::saleLookup(ticket));
     const tsql::ResultSet& row = sale.resultSets.at(0);
-    const std::string organisation = field(row, "Organization_id");
+    const QString organisation = value(row, "Organization_id");
     const long long tourists =
         std::stoll(field(row, "Saleinfo_touristsum")) - std::stoll(field(row, "saleinfo_freenum"));
-    const std::string total = field(row, "saleinfo_totalprice");
-    if (!db.execute("select SaleInfo_TicketNO from tbl_saleinfo where saleinfo_OriginalNO=" + number + "\r\n")
-             .resultSets.at(0)
-             .rows.empty()) {
-        db.execute("ROLLBACK TRANSACTION");
+    const QString total = value(row, "saleinfo_totalprice");
+    if (!run(db, expected::refundLookup(ticket)).resultSets.at(0).rows.empty()) {
+        run(db, expected::rollback());
         return;
     }
     if (organisation != "0")
-        db.execute("Update Tbl_organization set Organization_sellsum=Organization_sellsum-" +
-                   std::to_string(tourists) + "\r\n,Organization_Sellmoney=Organization_Sellmoney-" + total +
-                   "\r\n where Organization_Id=" + organisation + "\r\n");
-    db.execute(std::string(archiveCopy) + "1 as ProcessingUserID,'作废' as processingcase, " +
-               quoted(passTime) +
-               " as processingtime,* from Stat_SaleInfo_Union ) a where a.SaleInfo_TicketNO=" + number +
-               " delete from tbl_saleinfo where SaleInfo_TicketNO=" + number + "\r\n");
-    const tsql::BatchResult archived =
-        db.execute("select Organization_id,saleinfo_ticketid,paymenttype_id from Invalidticket_tbl where "
-                   "saleinfo_ticketno=" +
-                   number + " and ProcessingTime=" + quoted(passTime) + "\r\n");
-    const std::string archivedOrganisation = field(archived.resultSets.at(0), "Organization_id");
-    const std::string ticketId = field(archived.resultSets.at(0), "saleinfo_ticketid");
-    const std::string payment = field(archived.resultSets.at(0), "paymenttype_id");
-    const tsql::BatchResult account =
-        db.execute("select orgaccount_id from tbl_orgaccount where organization_id=" + archivedOrganisation +
-                   " and paymenttype_id=" + payment + "\r\n");
-    const std::string accountId =
-        account.resultSets.at(0).rows.empty() ? "' '" : field(account.resultSets.at(0), "orgaccount_id");
+        run(db, expected::organisationUpdate(QString::number(tourists), total, organisation));
+    run(db, expected::archiveAndDelete("1", passTime, ticket));
+    const tsql::BatchResult archived = run(db, expected::archiveLookup(ticket, passTime));
+    const QString archivedOrganisation = value(archived.resultSets.at(0), "Organization_id");
+    const QString ticketId = value(archived.resultSets.at(0), "saleinfo_ticketid");
+    const QString payment = value(archived.resultSets.at(0), "paymenttype_id");
+    const tsql::BatchResult account = run(db, expected::accountLookup(archivedOrganisation, payment));
+    const QString accountId = account.resultSets.at(0).rows.empty()
+                                  ? expected::quoted(" ")
+                                  : value(account.resultSets.at(0), "orgaccount_id");
     if (payment == "2" || payment == "3") {
         const bool prepaid = payment == "2";
-        db.execute("insert into tbl_orgstored (orgstored_id,Organization_id,OrgAccount_id,Orgstored_type,"
-                   "Orgstored_Time,Terminal_id,Sysuser_id,Orgstored_payment,Orgstored_value,"
-                   "Orgaccount_storedvalue,Orgstored_memo,Orgstored_bankorder,Bankinfo_id,Orgstored_flag,"
-                   "Saleinfo_ticketid) values(dbo.BuildBarcodeID()," +
-                   archivedOrganisation + "," + accountId + ",1," + quoted(passTime) + ",1,1,0," +
-                   (prepaid ? "" : "-") + listTotal + ",0,'废票平帐',0,' ',0," + quoted(ticketId) + ")\r\n");
-        db.execute(std::string("Update tbl_orgaccount set orgaccount_storedvalue=orgaccount_storedvalue") +
-                   (prepaid ? "+" : "-") + listTotal + " where organization_id=" + archivedOrganisation +
-                   " and paymenttype_id=" + payment + "\r\n");
+        run(db, expected::ledgerEntry(archivedOrganisation, accountId, passTime, "1", "1",
+                                      (prepaid ? "" : "-") + listTotal, ticketId));
+        run(db, expected::balanceUpdate(prepaid ? '+' : '-', listTotal, archivedOrganisation, payment));
     }
-    db.execute("COMMIT TRANSACTION");
+    run(db, expected::commit());
 }
 
 } // namespace
@@ -236,7 +191,7 @@ int main(int argc, char** argv) {
     double pass = 0;
     std::clock_t passCpu = 0;
     connection.AddObserver([&](const QString& batch) {
-        if (!begun && batch == QStringLiteral("BEGIN TRANSACTION")) {
+        if (!begun && batch == expected::begin()) {
             begun = true;
             passTimer.start();
             passCpu = std::clock();

@@ -10,6 +10,7 @@
 #include "database/DatabaseBuilder.h"
 #include "database/SalesGenerator.h"
 #include "host/ModuleLibrary.h"
+#include "support/ExpectedStatements.h"
 #include "tsql/Engine.h"
 
 #include "boundary/Dllinterface_U.h"
@@ -64,41 +65,17 @@ double millisecondsOf(const std::function<void()>& work) {
 // The settlement search's eight lines over the day with empty filters, and its reopen statement,
 // as the module sends them.
 const std::string searchBatch =
-    " IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
-    " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
-    " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
-    " TicketType_Name ,SaleInfo_TouristSum,\r\n"
-    " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-    ",saleinfo_SettlementStatues,SaleInfo_CancelFlag\r\n"
-    " into #tovrask \r\n"
-    " FROM  dbo.stat_tovrsak\r\n"
-    " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n";
-const std::string reopenBatch = " SELECT * FROM #tovrask order by saleinfo_SellTime \r\n";
+    expected::search(expected::List::Settlement, "", "", "2024-03-05 00:00:00", "2024-03-05 23:59:59")
+        .toStdString();
+const std::string reopenBatch = expected::reopen(expected::List::Settlement).toStdString();
 
 // The balancing search's eight lines: the sales alone, listed in the server's order.
 const std::string balancingBatch =
-    " IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
-    " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
-    " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
-    " TicketType_Name ,SaleInfo_TouristSum,\r\n"
-    " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-    ",saleinfo_SettlementStatues,saleinfo_flag\r\n"
-    " into #tovrask\r\n"
-    " FROM  dbo.stat_processaccounts \r\n"
-    " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n";
+    expected::search(expected::List::Balancing, "", "", "2024-03-05 00:00:00", "2024-03-05 23:59:59")
+        .toStdString();
 
 // The net income statement, for the breakdown: the net cash one does the same work on fewer rows.
-const std::string netIncomeBatch =
-    " Declare @total money,@cancel money ,@countrefund integer,@countsell integer  select "
-    "@countrefund=count(*) from #tovrask where SaleInfo_CancelFlag='退票'  select "
-    "@countsell=count(*) from #tovrask where  saleinfo_cancelflag='售票'  if (@countrefund>0 "
-    "and @countsell>0) begin select @total=sum(saleinfo_totalprice)  from #tovrask where  "
-    "SaleInfo_CancelFlag='售票' select @cancel=sum(saleinfo_totalprice) from #tovrask where "
-    "saleinfo_cancelflag='退票' select (@total-@cancel) as totalprice end  if (@countsell>0 "
-    "and @countrefund=0) begin  select @total=sum(saleinfo_totalprice) from #tovrask where  "
-    "saleinfo_cancelflag='售票' select @total as totalprice end if (@countsell=0 and "
-    "@countrefund>0) begin select @total=(0-sum(saleinfo_totalprice)) from #tovrask where "
-    "saleinfo_cancelflag='退票' select @total as totalprice end\r\n";
+const std::string netIncomeBatch = expected::netIncome().toStdString();
 
 // The host's side: application, screen, main form and panel, and the record handed to DllLoad.
 struct Host {

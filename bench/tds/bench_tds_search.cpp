@@ -7,6 +7,7 @@
 //   bench_tds_search [rows]
 #include "database/DatabaseBuilder.h"
 #include "database/SalesGenerator.h"
+#include "support/ExpectedStatements.h"
 #include "support/TdsServer.h"
 #include "tsql/Engine.h"
 
@@ -29,18 +30,11 @@ constexpr int kRounds = 5;
 constexpr int kClients = 4;
 constexpr int kSearchesPerClient = 3;
 
-// The settlement search's lines over the day with empty filters, then its list, as the module
-// sends them.
-const QString searchBatch = " IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
-                            " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
-                            " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
-                            " TicketType_Name ,SaleInfo_TouristSum,\r\n"
-                            " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-                            ",saleinfo_SettlementStatues,SaleInfo_CancelFlag\r\n"
-                            " into #tovrask \r\n"
-                            " FROM  dbo.stat_tovrsak\r\n"
-                            " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n";
-const QString listBatch = " SELECT * FROM #tovrask order by saleinfo_SellTime \r\n";
+// The settlement search over the day with empty filters, then its list, as the module sends
+// them.
+const QString searchBatch =
+    expected::search(expected::List::Settlement, "", "", "2024-03-05 00:00:00", "2024-03-05 23:59:59");
+const QString listBatch = expected::reopen(expected::List::Settlement);
 
 // One search: the working table, then the list read in full; the number of rows listed.
 std::size_t search(DbBackend& backend) {

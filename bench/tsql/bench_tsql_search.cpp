@@ -3,6 +3,7 @@
 // working table, create it from the joined and filtered sales, read it back ordered, every
 // value copied out). Both sides alternate on the same file.
 #include "BenchSupport.h"
+#include "support/ExpectedStatements.h"
 
 #include "tsql/Engine.h"
 
@@ -124,29 +125,17 @@ void fill(sqlite3* db) {
     tsqlbench::exec(db, "COMMIT");
 }
 
-std::string quoted(std::string text) {
-    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
-        text.insert(at, 1, '\'');
-    return "'" + text + "'";
-}
-
 struct Search {
     std::string name;
     std::string payments, sellers, start, end;
 };
 
 std::size_t engineSearch(tsql::Session& s, const Search& f) {
-    s.execute(" IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
-              " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
-              " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
-              " TicketType_Name ,SaleInfo_TouristSum,\r\n"
-              " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-              ",saleinfo_SettlementStatues,SaleInfo_CancelFlag\r\n"
-              " into #tovrask \r\n"
-              " FROM  dbo.stat_tovrsak\r\n (" +
-              quoted(f.payments) + "," + quoted(f.sellers) + "," + quoted(f.start) + "," + quoted(f.end) +
-              ")\r\n");
-    const tsql::BatchResult r = s.execute(" SELECT * FROM #tovrask order by saleinfo_SellTime \r\n");
+    const auto text = [](const std::string& value) { return QString::fromStdString(value); };
+    s.execute(expected::search(expected::List::Settlement, text(f.payments), text(f.sellers), text(f.start),
+                               text(f.end))
+                  .toStdString());
+    const tsql::BatchResult r = s.execute(expected::reopen(expected::List::Settlement).toStdString());
     return r.resultSets.at(0).rows.size();
 }
 

@@ -1,8 +1,10 @@
 // 10,000 single-row settle updates by ticket number: the engine, given the module's text,
 // against a hand-written prepared SQLite statement on the same file with the same durability
 // (WAL, synchronous FULL: every statement waits for its commit to reach the disk). The two
-// run in alternating chunks so that both meet the same disk conditions.
+// run in alternating chunks so that both meet the same disk conditions, each on rows of its own
+// that are not settled yet.
 #include "BenchSupport.h"
+#include "support/ExpectedStatements.h"
 
 #include "tsql/Engine.h"
 
@@ -37,24 +39,23 @@ int main() {
                      "SaleInfo_TotalPrice money NOT NULL, saleinfo_flag tinyint NOT NULL DEFAULT 1, "
                      "saleinfosettlement_date datetime NULL)");
     session->execute("BEGIN TRAN");
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < 2 * kRows; ++i)
         session->execute("insert into Tbl_SaleInfo (SaleInfo_TicketNO, SaleInfo_TotalPrice) values ('" +
                          ticket(i) + "', 35.5)");
     session->execute("COMMIT TRAN");
 
     auto baseline = tsqlbench::openBaseline(path);
-    auto update = tsqlbench::prepare(baseline.get(), "UPDATE Tbl_SaleInfo SET saleinfosettlement_date = ?1, "
-                                                     "saleinfo_flag = 0 WHERE SaleInfo_TicketNO = ?2");
-    // Each side writes values of its own: SQLite skips rewriting a row with the value it holds.
-    const std::string engineStamp = "2024-03-06 08:00:00";
+    auto update = tsqlbench::prepare(
+        baseline.get(), "UPDATE Tbl_SaleInfo SET saleinfosettlement_date = ?1, saleinfo_flag = 0 "
+                        "WHERE SaleInfo_TicketNO = ?2 AND saleinfosettlement_date IS NULL");
+    const QString engineStamp = QStringLiteral("2024-03-06 08:00:00");
     const std::string baselineStamp = "2024-03-07 08:00:00.000";
     // The texts and keys are made before timing: the two sides are timed on the database work only.
+    // The engine settles the first kRows rows, the baseline the next kRows.
     std::vector<std::string> batches, tickets;
     for (int i = 0; i < kRows; ++i) {
-        tickets.push_back(ticket(i));
-        batches.push_back(" UPDATE Tbl_SaleInfo SET saleinfosettlement_date =  \r\n'" + engineStamp +
-                          "',\r\nsaleinfo_flag=0\r\n where saleinfo_ticketno=\r\n'" + tickets.back() +
-                          "'\r\n");
+        batches.push_back(expected::settle(engineStamp, QString::fromStdString(ticket(i))).toStdString());
+        tickets.push_back(ticket(kRows + i));
     }
     double engine = 0, hand = 0, engineCpu = 0, handCpu = 0;
     for (int from = 0; from < kRows; from += kChunk) {

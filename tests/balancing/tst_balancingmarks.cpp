@@ -3,8 +3,10 @@
 // the selected row's colours and the buttons' hover pictures.
 #include "BalancingFrame.h"
 #include "BalancingTestDatabase.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TextDifference.h"
 
 #include "ui/Animation.h"
 
@@ -14,9 +16,6 @@
 #include <memory>
 
 namespace {
-
-const QString totalStatement =
-    QStringLiteral("select sum(saleinfo_totalprice) as totalprice from #tovrask where seletedno=1\r\n");
 
 // The marks of the working table on the server in the order of sale (T01 to T05, T'06):
 // "True", "False" or "" for none.
@@ -184,7 +183,7 @@ void BalancingMarksTest::clickElsewhereRecomputesTotalOnly() {
 
     frame_->ClickCell("T01", "cxgrdbclmn_SaleInfo_ticketno");
 
-    QCOMPARE(db_->Sent(), QStringList{totalStatement});
+    COMPARE_TEXT(db_->Sent(), QStringList{expected::markedTotal()});
     QCOMPARE(frame_->MarkOf("T01"), QString("False"));
     QCOMPARE(frame_->Total(), QString("合计：100 元"));
     QCOMPARE(frame_->List().RecNo() - 1, frame_->RowOf("T01"));
@@ -220,13 +219,11 @@ void BalancingMarksTest::emptyListButtonsRunAndShowZero_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("sent");
     QTest::newRow("select all") << "img_allselect"
-                                << QStringList{"update #tovrask set seletedno=1 \r\n",
-                                               " SELECT * FROM #tovrask\r\n", totalStatement};
+                                << QStringList{expected::markAll(), expected::listAfterMarkAll(),
+                                               expected::markedTotal()};
     QTest::newRow("invert") << "img_SubSelect"
-                            << QStringList{
-                                   " UPDATE #tovrask \r\nSET  SeletedNO = CASE WHEN SeletedNO=1 THEN 0\r\n"
-                                   " WHEN SeletedNO=0 THEN 1 END \r\n",
-                                   " SELECT * fROM #tovrask\r\n", totalStatement};
+                            << QStringList{expected::invertMarks(), expected::listAfterInvert(),
+                                           expected::markedTotal()};
 }
 
 void BalancingMarksTest::emptyListButtonsRunAndShowZero() {
@@ -239,7 +236,7 @@ void BalancingMarksTest::emptyListButtonsRunAndShowZero() {
 
     frame_->ClickButton(button.toUtf8().constData());
 
-    QCOMPARE(db_->Sent(), sent);
+    COMPARE_TEXT(db_->Sent(), sent);
     QVERIFY(frame_->List().Active());
     QCOMPARE(frame_->List().RecordCount(), 0);
     QCOMPARE(frame_->Total(), QString("合计：0 元"));
@@ -259,7 +256,7 @@ void BalancingMarksTest::invertSwapsMarksAndKeepsNone() {
     QCOMPARE(frame_->MarkOf("T03"), QString());
     QCOMPARE(workingMarks(*db_), QStringList({"False", "True", "", "True", "True", "True"}));
     QCOMPARE(frame_->Total(), QString("合计：225.5 元"));
-    QCOMPARE(frame_->List().SQLText(), QString(" SELECT * fROM #tovrask\r\n"));
+    COMPARE_TEXT(frame_->List().SQLText(), expected::listAfterInvert());
 
     // The list read back by that statement still takes a mark.
     frame_->ClickMark("T03");

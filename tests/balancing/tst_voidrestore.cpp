@@ -5,8 +5,10 @@
 #include "BalancingFrame.h"
 #include "BalancingTestDatabase.h"
 #include "support/AuditTrailRows.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TextDifference.h"
 
 #include "ui/Animation.h"
 
@@ -19,43 +21,13 @@
 
 namespace {
 
-const QString begin = QStringLiteral("BEGIN TRANSACTION");
-const QString commit = QStringLiteral("COMMIT TRANSACTION");
-const QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
+const QString begin = expected::begin();
+const QString commit = expected::commit();
+const QString rollback = expected::rollback();
 const QString operatorId = QStringLiteral("1"); // the test host's user
 const QString terminalId = QStringLiteral("3"); // and terminal
 
-// The archive copy up to the operator id; its runs of blanks are part of it.
-const char* const archiveCopy =
-    "insert into InvalidTicket_Tbl (SaleInfo_TicketID,SaleInfo_SerialNumber,"
-    "SaleInfo_TicketNO,OutBoundTicket_ID,SaleInfo_CardNO,TicketType_ID,TicketSalePlan_ID,"
-    "TicketCancelPlan_ID,KeyGroup_ID,SaleInfo_TicketMode,SaleInfo_TouristSum,"
-    "PaymentType_ID,SaleInfo_PaymentType,SaleInfo_UnitPrice,SaleInfo_VIPPrice,"
-    "SaleInfo_TotalPrice,SaleInfo_ValidStartTime,SaleInfo_ValidEndTime,SaleInfo_ValidNum,"
-    "SaleInfo_LossFlag,Organization_ID,OrgConsumer_ID ,OrgConsumer_NO,Country_ID,"
-    "Province_ID,City_ID,District_ID,SaleInfo_SellTime,Terminal_ID,SYSUser_ID,"
-    "SaleInfo_CancelFlag,SaleInfo_CheckFlag  ,SaleInfo_CheckGate,SaleInfo_FingerFlag,"
-    "SaleInfo_PicFlag,SaleInfo_FreeNum,SaleInfo_BackMountainFlag,SaleInfo_CancelPrice,"
-    "saleinfo_PrintNums,saleinfo_GuideMemo,saleinfo_GuideNum,saleinfo_OriginalNO,"
-    "saleinfo_SettlementStatues,Settlement_StartDate,Settlement_EndDate,SaleInfo_Flag ,"
-    "OrgProperty_ID,TouristGuide_ID,ProcessingUserID,ProcessingCase,ProcessingTime                           "
-    "                                   ) select SaleInfo_TicketID,"
-    "SaleInfo_SerialNumber,SaleInfo_TicketNO,OutBoundTicket_ID,SaleInfo_CardNO,"
-    "TicketType_ID       ,TicketSalePlan_ID,TicketCancelPlan_ID,KeyGroup_ID,"
-    "SaleInfo_TicketMode,SaleInfo_TouristSum,PaymentType_ID,SaleInfo_PaymentType,"
-    "SaleInfo_UnitPrice    ,SaleInfo_VIPPrice,SaleInfo_TotalPrice,SaleInfo_ValidStartTime,"
-    "SaleInfo_ValidEndTime,SaleInfo_ValidNum,SaleInfo_LossFlag,Organization_ID,"
-    "OrgConsumer_ID  ,OrgConsumer_NO,Country_ID,Province_ID,City_ID,District_ID,"
-    "SaleInfo_SellTime,Terminal_ID,SYSUser_ID,SaleInfo_CancelFlag,SaleInfo_CheckFlag    ,"
-    "SaleInfo_CheckGate,SaleInfo_FingerFlag,SaleInfo_PicFlag,SaleInfo_FreeNum,"
-    "SaleInfo_BackMountainFlag,SaleInfo_CancelPrice,saleinfo_PrintNums  ,saleinfo_GuideMemo,"
-    "saleinfo_GuideNum,saleinfo_OriginalNO,saleinfo_SettlementStatues,Settlement_StartDate,"
-    "Settlement_EndDate,SaleInfo_Flag  ,OrgProperty_ID,TouristGuide_ID,ProcessingUserID,"
-    "processingcase,processingtime from (select ";
-
-QString quoted(const QString& text) {
-    return "'" + QString(text).replace("'", "''") + "'";
-}
+using expected::quoted;
 
 QString amount(double value) {
     return QString::number(value, 'f', 4).remove(QRegularExpression("\\.?0+$"));
@@ -63,25 +35,15 @@ QString amount(double value) {
 
 // What the module sends to void one ticket, in order, with the pass's and the correction's time.
 QStringList voidBatches(const FixtureSale& sale, const QString& passTime, const QString& correctionTime) {
-    const QString ticket = quoted(sale.Ticket);
     const QString organisation = QString::number(sale.Organisation);
-    QStringList batches{
-        begin, "Select * from stat_saleinfo_union where saleinfo_ticketno=\r\n" + ticket + "\r\n",
-        "select SaleInfo_TicketNO from tbl_saleinfo where saleinfo_OriginalNO=" + ticket + "\r\n"};
+    const QString paymentType = QString::number(sale.PaymentType);
+    QStringList batches{begin, expected::saleLookup(sale.Ticket), expected::refundLookup(sale.Ticket)};
     if (sale.Organisation != 0)
-        batches << "Update Tbl_organization set Organization_sellsum=Organization_sellsum-" +
-                       QString::number(sale.Tourists - sale.Free) +
-                       "\r\n,Organization_Sellmoney=Organization_Sellmoney-" + amount(sale.Total) +
-                       "\r\n where Organization_Id=" + organisation + "\r\n";
-    batches << QString::fromUtf8(archiveCopy) + operatorId +
-                   " as ProcessingUserID,'作废' as processingcase, " + quoted(passTime) +
-                   " as processingtime,* from Stat_SaleInfo_Union ) a where a.SaleInfo_TicketNO=" + ticket +
-                   " delete from tbl_saleinfo where SaleInfo_TicketNO=" + ticket + "\r\n";
-    batches << "select Organization_id,saleinfo_ticketid,paymenttype_id from Invalidticket_tbl where "
-               "saleinfo_ticketno=" +
-                   ticket + " and ProcessingTime=" + quoted(passTime) + "\r\n";
-    batches << "select orgaccount_id from tbl_orgaccount where organization_id=" + organisation +
-                   " and paymenttype_id=" + QString::number(sale.PaymentType) + "\r\n";
+        batches << expected::organisationUpdate(QString::number(sale.Tourists - sale.Free),
+                                                amount(sale.Total), organisation);
+    batches << expected::archiveAndDelete(operatorId, passTime, sale.Ticket)
+            << expected::archiveLookup(sale.Ticket, passTime)
+            << expected::accountLookup(organisation, paymentType);
     if (sale.PaymentType == 2 || sale.PaymentType == 3) {
         QString account = quoted(" ");
         for (const FixtureAccount& candidate : BalancingTestDatabase::Accounts()) {
@@ -89,16 +51,10 @@ QStringList voidBatches(const FixtureSale& sale, const QString& passTime, const 
                 account = QString::number(candidate.Id);
         }
         const bool prepaid = sale.PaymentType == 2;
-        batches << "insert into tbl_orgstored (orgstored_id,Organization_id,OrgAccount_id,Orgstored_type,"
-                   "Orgstored_Time,Terminal_id,Sysuser_id,Orgstored_payment,Orgstored_value,"
-                   "Orgaccount_storedvalue,Orgstored_memo,Orgstored_bankorder,Bankinfo_id,Orgstored_flag,"
-                   "Saleinfo_ticketid) values(dbo.BuildBarcodeID()," +
-                       organisation + "," + account + ",1," + quoted(correctionTime) + "," + terminalId +
-                       "," + operatorId + ",0," + (prepaid ? "" : "-") + amount(sale.Total) +
-                       ",0,'废票平帐',0,' ',0," + quoted(sale.TicketId) + ")\r\n";
-        batches << QString("Update tbl_orgaccount set orgaccount_storedvalue=orgaccount_storedvalue") +
-                       (prepaid ? "+" : "-") + amount(sale.Total) + " where organization_id=" + organisation +
-                       " and paymenttype_id=" + QString::number(sale.PaymentType) + "\r\n";
+        batches << expected::ledgerEntry(organisation, account, correctionTime, terminalId, operatorId,
+                                         (prepaid ? "" : "-") + amount(sale.Total), sale.TicketId)
+                << expected::balanceUpdate(prepaid ? '+' : '-', amount(sale.Total), organisation,
+                                           paymentType);
     }
     batches << commit;
     return batches;
@@ -117,21 +73,14 @@ QString auditRow(const QString& action, const QString& outcome, int marked, int 
 }
 
 QString restoreBatch(const QString& ticket) {
-    return "update tbl_saleinfo set saleinfo_flag=0 where saleinfo_ticketno=" + quoted(ticket) + "\r\n";
+    return expected::restore(ticket);
 }
 
 // The search of the balancing list on the fixture's day, both batches.
 QStringList searchBatches() {
-    return {" IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask \r\n"
-            " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, \r\n"
-            " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,\r\n"
-            " TicketType_Name ,SaleInfo_TouristSum,\r\n"
-            " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-            ",saleinfo_SettlementStatues,saleinfo_flag\r\n"
-            " into #tovrask\r\n"
-            " FROM  dbo.stat_processaccounts \r\n"
-            " ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n",
-            " SELECT * FROM #tovrask \r\n"};
+    const expected::List list = expected::List::Balancing;
+    return {expected::search(list, "", "", "2024-03-05 00:00:00", "2024-03-05 23:59:59"),
+            expected::reopen(list)};
 }
 
 // Records whether a progress dialog was shown, and its range.
@@ -364,7 +313,7 @@ void VoidRestoreTest::twoTicketsVoidedInOnePass() {
         voidBatches(BalancingTestDatabase::Sale(order[1]), passTimes[0], correctionTime(order[1])) +
         searchBatches();
     // The pass's one audit row, after its tickets, in a transaction of its own.
-    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true), expected);
+    COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true), expected);
     QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "done", 2, 2, 0, "185.5")});
     QCOMPARE(audittrail::Times(*db_), QStringList{passTimes[0]});
     QCOMPARE(frame_->Tickets().size(), 4);
@@ -395,8 +344,8 @@ void VoidRestoreTest::eachKindOfTicketIsVoided() {
     const QString passTime = db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime");
     const QStringList correctionTimes =
         db_->Column("select Orgstored_Time from tbl_orgstored", "Orgstored_Time");
-    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
-             voidBatches(sale, passTime, correctionTimes.value(0)) + searchBatches());
+    COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true),
+                 voidBatches(sale, passTime, correctionTimes.value(0)) + searchBatches());
     QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "done", 1, 1, 0, amount(sale.Total))});
     QVERIFY(!frame_->Tickets().contains(ticket));
 }
@@ -433,10 +382,10 @@ void VoidRestoreTest::failureLeavesThatTicketWhole() {
     QCOMPARE((**presenter_).Messages().front().flags, 0x10);
     verifyVoided({order[0]});
     const QStringList sent = db_->Sent();
-    QCOMPARE(sent.mid(0, firstTicketBatches),
-             voidBatches(BalancingTestDatabase::Sale(order[0]),
-                         db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime"),
-                         db_->Value("select Orgstored_Time from tbl_orgstored", "Orgstored_Time")));
+    COMPARE_TEXT(sent.mid(0, firstTicketBatches),
+                 voidBatches(BalancingTestDatabase::Sale(order[0]),
+                             db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime"),
+                             db_->Value("select Orgstored_Time from tbl_orgstored", "Orgstored_Time")));
     // Up to the failing one, then undone unless nothing was begun, then the pass audited in a
     // transaction of its own, then the list searched again.
     const QStringList rest = sent.mid(firstTicketBatches);
@@ -444,7 +393,7 @@ void VoidRestoreTest::failureLeavesThatTicketWhole() {
     if (statement > 1)
         QCOMPARE(rest[statement], rollback);
     QVERIFY(audittrail::InOwnTransaction(rest, rest.size() - 4));
-    QCOMPARE(rest.mid(rest.size() - 2), searchBatches());
+    COMPARE_TEXT(rest.mid(rest.size() - 2), searchBatches());
     QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "failed", 2, 1, 0,
                                                           amount(BalancingTestDatabase::Sale(order[0]).Total),
                                                           "票号 " + order[1] + " 失败：injected failure")});
@@ -464,8 +413,7 @@ void VoidRestoreTest::ticketGoneFromSalesIsSkippedAndNamed() {
     QCOMPARE(db_->Column("select SaleInfo_TicketNO from InvalidTicket_Tbl", "SaleInfo_TicketNO"),
              QStringList{"T01"});
     const QStringList sent = db_->Sent();
-    const qsizetype lookup =
-        sent.indexOf("Select * from stat_saleinfo_union where saleinfo_ticketno=\r\n'T03'\r\n");
+    const qsizetype lookup = sent.indexOf(expected::saleLookup("T03"));
     QVERIFY(lookup > 0);
     QCOMPARE(sent[lookup - 1], begin);
     QCOMPARE(sent[lookup + 1], rollback);
@@ -558,16 +506,14 @@ void VoidRestoreTest::negativeAmountsKeepTheirStatementsWhole() {
 
     QCOMPARE(messages(), QStringList{"平账成功！"});
     const QStringList sent = db_->Sent();
-    QCOMPARE(
-        sent.filter("Update Tbl_organization"),
-        QStringList{"Update Tbl_organization set Organization_sellsum=Organization_sellsum-(-1)\r\n"
-                    ",Organization_Sellmoney=Organization_Sellmoney-(-20)\r\n where Organization_Id=5\r\n"});
-    QCOMPARE(sent.filter("insert into tbl_orgstored").size(), 1);
-    QVERIFY(sent.filter("insert into tbl_orgstored").front().contains(",0,-(-20),0,'废票平帐',"));
-    QCOMPARE(
-        sent.filter("Update tbl_orgaccount"),
-        QStringList{"Update tbl_orgaccount set orgaccount_storedvalue=orgaccount_storedvalue-(-20) where "
-                    "organization_id=5 and paymenttype_id=3\r\n"});
+    // A negative value after a minus sign goes in parentheses: "--" would start a comment.
+    COMPARE_TEXT(sent.filter("Update Tbl_organization"),
+                 QStringList{expected::organisationUpdate("(-1)", "(-20)", "5")});
+    const QStringList ledger = sent.filter("insert into tbl_orgstored");
+    QCOMPARE(ledger.size(), 1);
+    QVERIFY2(ledger.front().contains(",0,-(-20),0,'废票平帐',"), qPrintable(ledger.front()));
+    COMPARE_TEXT(sent.filter("Update tbl_orgaccount"),
+                 QStringList{expected::balanceUpdate('-', "(-20)", "5", "3")});
     const QString organisation = " from Tbl_organization where Organization_Id = 5";
     QCOMPARE(db_->Value("select Organization_sellsum" + organisation, "Organization_sellsum"),
              QString("101"));
@@ -696,9 +642,9 @@ void VoidRestoreTest::restoreClearsFlagOfMarkedTicketsOnly() {
     QCOMPARE(messages(), QStringList{"恢复成功！"});
     QCOMPARE((**presenter_).Messages().front().caption, QString("提示"));
     QCOMPARE((**presenter_).Messages().front().flags, 0x40);
-    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
-             QStringList({restoreBatch(order[0]), restoreBatch(order[1]), restoreBatch(order[2])}) +
-                 searchBatches());
+    COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true),
+                 QStringList({restoreBatch(order[0]), restoreBatch(order[1]), restoreBatch(order[2])}) +
+                     searchBatches());
     QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("restore", "done", 3, 3, 0, "235.5")});
     QCOMPARE(
         db_->Column("select SaleInfo_Flag from tbl_saleinfo order by SaleInfo_SellTime", "SaleInfo_Flag"),
@@ -718,8 +664,8 @@ void VoidRestoreTest::restoreFailureIsReported() {
 
     QCOMPARE(messages(), QStringList{"票号 " + order[1] +
                                      " 恢复失败：injected failure\n此前已恢复 1 张票，其后的票未处理。"});
-    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
-             QStringList({restoreBatch(order[0]), restoreBatch(order[1])}) + searchBatches());
+    COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true),
+                 QStringList({restoreBatch(order[0]), restoreBatch(order[1])}) + searchBatches());
     QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("restore", "failed", 3, 1, 0,
                                                           amount(BalancingTestDatabase::Sale(order[0]).Total),
                                                           "票号 " + order[1] + " 失败：injected failure")});
@@ -743,8 +689,8 @@ void VoidRestoreTest::userWithoutVoidRightCanRestore() {
     frame_->ClickButton("img_restore");
 
     QCOMPARE(messages(), QStringList({"对不起,你没有该功能的操作权限.", "恢复成功！"}));
-    QCOMPARE(audittrail::WithoutAuditRow(db_->Sent(), true),
-             QStringList{restoreBatch("T01")} + searchBatches());
+    COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true),
+                 QStringList{restoreBatch("T01")} + searchBatches());
     QCOMPARE(
         db_->Value("select SaleInfo_Flag from tbl_saleinfo where SaleInfo_TicketNO = 'T01'", "SaleInfo_Flag"),
         QString("0"));

@@ -1,7 +1,7 @@
 // The demo database: users and their permission codes as the host reads them,
 // today's business, settled and unsettled days, the awkward names.
-#include "ModuleStatements.h"
 #include "TicketDbFixture.h"
+#include "support/ExpectedStatements.h"
 
 #include <QDate>
 
@@ -11,8 +11,9 @@ namespace {
 
 std::string dayRange(int daysBack, int daysBackEnd) {
     const QDate today = QDate::currentDate();
-    return literal(today.addDays(-daysBack).toString("yyyy-MM-dd").toStdString() + " 00:00:00") + "," +
-           literal(today.addDays(-daysBackEnd).toString("yyyy-MM-dd").toStdString() + " 23:59:59");
+    return (expected::quoted(today.addDays(-daysBack).toString("yyyy-MM-dd") + " 00:00:00") + "," +
+            expected::quoted(today.addDays(-daysBackEnd).toString("yyyy-MM-dd") + " 23:59:59"))
+        .toStdString();
 }
 
 } // namespace
@@ -109,9 +110,10 @@ void DemoDataTest::sellerWithQuoteAndHeadName() {
     QFETCH(QString, sellers);
     QFETCH(QString, expected);
     QStringList listed;
-    TDB_CHECK(listed = column(query(*db_, "SELECT DISTINCT SYSUser_Name FROM dbo.stat_processaccounts(''," +
-                                              literal(sellers.toStdString()) + "," + dayRange(6, 0) + ")"),
-                              0));
+    TDB_CHECK(
+        listed = column(query(*db_, "SELECT DISTINCT SYSUser_Name FROM dbo.stat_processaccounts(''," +
+                                        expected::quoted(sellers).toStdString() + "," + dayRange(6, 0) + ")"),
+                        0));
     QCOMPARE(listed, QStringList{expected});
 }
 

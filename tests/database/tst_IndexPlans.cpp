@@ -1,13 +1,15 @@
 // Every lookup the settlement module makes is an index seek: the engine's
 // query plan (SET SHOWPLAN_TEXT ON) for each statement as the module sends it
-// searches an index on the looked-up columns and scans no table.
-#include "ModuleStatements.h"
+// (the suites' one expected copy) searches an index on the looked-up columns
+// and scans no table.
 #include "SalesFixture.h"
 #include "TicketDbFixture.h"
+#include "support/ExpectedStatements.h"
 
 #include <QRegularExpression>
 
 using namespace ticketdbtest;
+using namespace expected;
 
 class IndexPlansTest : public QObject {
     Q_OBJECT
@@ -53,8 +55,8 @@ void IndexPlansTest::lookupSeeksAnIndex_data() {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("seeks"); // each must be part of some plan line
 
-    const auto row = [](const char* name, const std::string& statement, const QStringList& seeks) {
-        QTest::newRow(name) << QString::fromStdString(statement) << seeks;
+    const auto row = [](const char* name, const QString& statement, const QStringList& seeks) {
+        QTest::newRow(name) << statement << seeks;
     };
     const QStringList byTicket{"SEARCH tbl_saleinfo USING", "(SaleInfo_TicketNO=?)"};
     const QStringList viewByTicket{"SEARCH tbl_saleinfo USING", "SEARCH tbl_saleinfo_history USING",
@@ -77,17 +79,11 @@ void IndexPlansTest::lookupSeeksAnIndex_data() {
     row("permission query", "select BasicPopedom_NO from tbl_sysuserpopedom where sysuser_id = 1",
         {"SEARCH tbl_sysuserpopedom USING", "(sysuser_id=?)"});
     row("settlement search",
-        searchBatch(Variant::Settlement, "现金,", "张三,", "2024-03-05 00:00:00", "2024-03-07 23:59:59"),
+        search(List::Settlement, "现金,", "张三,", "2024-03-05 00:00:00", "2024-03-07 23:59:59"), sellTime);
+    row("balancing search", search(List::Balancing, "", "", "2024-03-05 00:00:00", "2024-03-07 23:59:59"),
         sellTime);
-    row("balancing search",
-        searchBatch(Variant::Balancing, "", "", "2024-03-05 00:00:00", "2024-03-07 23:59:59"), sellTime);
     // The audit view's rows of a range, as the history window asks for them.
-    row("audit trail of a range",
-        " SELECT audit_id, audit_time, audit_action, audit_outcome, sysuser_name, terminal_no, listed_count,"
-        " ticket_count, skipped_count, amount, cash_amount, settlement_id, audit_detail FROM dbo.tbl_audit"
-        " WHERE audit_time >= CONVERT(datetime, '2024-03-05 00:00:00', 120)"
-        " AND audit_time < DATEADD(second, 1, CONVERT(datetime, '2024-03-07 23:59:59', 120))"
-        " ORDER BY audit_time DESC, audit_id DESC",
+    row("audit trail of a range", auditTrail("2024-03-05", "2024-03-07"),
         {"SEARCH tbl_audit USING INDEX", "IX_audit_time"});
 }
 

@@ -1,13 +1,14 @@
 // The settlement module's own statements, sent as the module sends them, on
 // the sales fixture: name lists, the search into #Tovrask with its totals,
 // voiding with the stored-value correction, restoring.
-#include "ModuleStatements.h"
 #include "SalesFixture.h"
 #include "TicketDbFixture.h"
+#include "support/ExpectedStatements.h"
 
 #include <QRegularExpression>
 
 using namespace ticketdbtest;
+using expected::List;
 
 namespace {
 
@@ -29,8 +30,8 @@ QString value(const tsql::ResultSet& result, const QString& name) {
 }
 
 // The total of a batch that may return no result set at all.
-QString total(tsql::Session& db, const std::string& batch) {
-    const tsql::BatchResult result = db.execute(batch);
+QString total(tsql::Session& db, const QString& batch) {
+    const tsql::BatchResult result = db.execute(batch.toStdString());
     if (result.resultSets.empty())
         return QStringLiteral("none");
     return text(result.resultSets.front().rows.at(0).at(field(result.resultSets.front(), "totalprice")));
@@ -84,8 +85,8 @@ void ModuleStatementsTest::init() {
 void ModuleStatementsTest::nameLists() {
     QStringList sellers;
     QStringList payments;
-    TDB_CHECK(sellers = column(query(*db_, "select sysuser_name from tbl_sysuser\r\n"), 0);
-              payments = column(query(*db_, "select paymenttype_name from tbl_paymenttype\r\n"), 0));
+    TDB_CHECK(sellers = column(query(*db_, expected::sellerNames().toStdString()), 0);
+              payments = column(query(*db_, expected::paymentTypeNames().toStdString()), 0));
     sellers.sort();
     payments.sort();
     QStringList expectedSellers{"张三", "小张三", "张三丰", "O'Neil", "王,五", "王", "李四"};
@@ -141,12 +142,12 @@ void ModuleStatementsTest::searchAndTotals() {
     QFETCH(QString, income);
     QFETCH(QString, cash);
 
-    const Variant variant = settlement ? Variant::Settlement : Variant::Balancing;
+    const List list = settlement ? List::Settlement : List::Balancing;
     tsql::ResultSet table;
     // The first search finds no table to drop, the second drops the first one's.
-    TDB_CHECK(db_->execute(searchBatch(variant, "", "", firstSecond, lastSecond)); db_->execute(searchBatch(
-        variant, payments.toStdString(), sellers.toStdString(), start.toStdString(), end.toStdString()));
-              table = query(*db_, reopen(variant)));
+    TDB_CHECK(db_->execute(expected::search(list, "", "", firstSecond, lastSecond).toStdString());
+              db_->execute(expected::search(list, payments, sellers, start, end).toStdString());
+              table = query(*db_, expected::reopen(list).toStdString()));
 
     QStringList expectedColumns{"ItemNO",
                                 "SeletedNo",
@@ -179,7 +180,8 @@ void ModuleStatementsTest::searchAndTotals() {
     if (settlement) {
         QString netIncome;
         QString netCashTotal;
-        TDB_CHECK(netIncome = total(*db_, ticketdbtest::netIncome()); netCashTotal = total(*db_, netCash()));
+        TDB_CHECK(netIncome = total(*db_, expected::netIncome());
+                  netCashTotal = total(*db_, expected::netCash()));
         QCOMPARE(netIncome, income);
         QCOMPARE(netCashTotal, cash);
     }
@@ -223,37 +225,40 @@ void ModuleStatementsTest::voidTicket() {
     QFETCH(QString, ledgerAccount);
     QFETCH(QString, accounts);
 
-    const std::string number = ticket.toStdString();
-    const std::string original = std::string("SELECT ") + saleColumns +
-                                 " FROM tbl_saleinfo WHERE SaleInfo_TicketNO=" + literal(number);
+    const std::string number = expected::quoted(ticket).toStdString();
+    const std::string original =
+        std::string("SELECT ") + saleColumns + " FROM tbl_saleinfo WHERE SaleInfo_TicketNO=" + number;
     QStringList before;
     QString org;
     QString listTotal;
     TDB_CHECK({
         before = rowText(query(*db_, original));
-        const tsql::ResultSet sale = query(*db_, saleLookup(number));
+        const tsql::ResultSet sale = query(*db_, expected::saleLookup(ticket).toStdString());
         org = value(sale, "Organization_id");
         const int tourists =
             value(sale, "Saleinfo_touristsum").toInt() - value(sale, "saleinfo_freenum").toInt();
         listTotal = value(sale, "saleinfo_totalprice");
         if (org != "0")
             db_->execute(
-                organisationUpdate(std::to_string(tourists), listTotal.toStdString(), org.toStdString()));
-        db_->execute(archiveAndDelete("1", "2024-03-09 10:00:00", number));
+                expected::organisationUpdate(QString::number(tourists), listTotal, org).toStdString());
+        db_->execute(expected::archiveAndDelete("1", "2024-03-09 10:00:00", ticket).toStdString());
 
-        const tsql::ResultSet archived = query(*db_, archiveLookup(number, "2024-03-09 10:00:00"));
-        const std::string archivedOrg = value(archived, "Organization_id").toStdString();
-        const std::string ticketId = value(archived, "saleinfo_ticketid").toStdString();
-        const std::string payment = value(archived, "paymenttype_id").toStdString();
-        const tsql::ResultSet account = query(*db_, accountLookup(archivedOrg, payment));
-        const std::string accountText =
-            account.rows.empty() ? literal(" ") : value(account, "orgaccount_id").toStdString();
+        const tsql::ResultSet archived =
+            query(*db_, expected::archiveLookup(ticket, "2024-03-09 10:00:00").toStdString());
+        const QString archivedOrg = value(archived, "Organization_id");
+        const QString ticketId = value(archived, "saleinfo_ticketid");
+        const QString payment = value(archived, "paymenttype_id");
+        const tsql::ResultSet account =
+            query(*db_, expected::accountLookup(archivedOrg, payment).toStdString());
+        const QString accountText =
+            account.rows.empty() ? expected::quoted(" ") : value(account, "orgaccount_id");
         if (payment == "2" || payment == "3") {
-            const std::string amount = (payment == "3" ? "-" : "") + listTotal.toStdString();
-            db_->execute(
-                ledgerEntry(archivedOrg, accountText, "2024-03-09 10:00:05", "3", "1", amount, ticketId));
-            db_->execute(
-                balanceUpdate(payment == "2" ? '+' : '-', listTotal.toStdString(), archivedOrg, payment));
+            const QString amount = (payment == "3" ? "-" : "") + listTotal;
+            db_->execute(expected::ledgerEntry(archivedOrg, accountText, "2024-03-09 10:00:05", "3", "1",
+                                               amount, ticketId)
+                             .toStdString());
+            db_->execute(expected::balanceUpdate(payment == "2" ? '+' : '-', listTotal, archivedOrg, payment)
+                             .toStdString());
         }
     });
 
@@ -263,12 +268,11 @@ void ModuleStatementsTest::voidTicket() {
     QString orgRow = QStringLiteral("-");
     QString balances;
     TDB_CHECK({
-        remaining =
-            scalar(*db_, "SELECT COUNT(*) FROM tbl_saleinfo WHERE SaleInfo_TicketNO=" + literal(number));
+        remaining = scalar(*db_, "SELECT COUNT(*) FROM tbl_saleinfo WHERE SaleInfo_TicketNO=" + number);
         archive = query(*db_, std::string("SELECT ") + saleColumns +
                                   ", ProcessingUserID, ProcessingCase, ProcessingTime FROM InvalidTicket_Tbl "
                                   "WHERE SaleInfo_TicketNO=" +
-                                  literal(number));
+                                  number);
         ledger = query(*db_,
                        "SELECT orgstored_id, Orgstored_value, OrgAccount_id, Orgstored_memo, Orgstored_type, "
                        "Bankinfo_id FROM tbl_orgstored");
@@ -310,7 +314,8 @@ void ModuleStatementsTest::restoreClearsTheMark() {
     const std::string flag =
         "SELECT saleinfo_flag FROM dbo.stat_processaccounts('', '', '2024-03-05 00:00:00', "
         "'2024-03-05 23:59:59') WHERE SaleInfo_ticketno = 'T12'";
-    TDB_CHECK(before = scalar(*db_, flag); db_->execute(restore("T12")); after = scalar(*db_, flag));
+    TDB_CHECK(before = scalar(*db_, flag); db_->execute(expected::restore("T12").toStdString());
+              after = scalar(*db_, flag));
     QCOMPARE(before, QStringLiteral("1"));
     QCOMPARE(after, QStringLiteral("0"));
 }

@@ -1,15 +1,15 @@
 // The two statistics functions on the sales fixture: which sales each lists
 // for given filters and ranges, and the columns and values it returns.
-#include "ModuleStatements.h"
 #include "SalesFixture.h"
 #include "TicketDbFixture.h"
+#include "support/ExpectedStatements.h"
 
 using namespace ticketdbtest;
 
 namespace {
 
 std::string quoted(const QString& value) {
-    return literal(value.toStdString());
+    return expected::quoted(value).toStdString();
 }
 
 std::string call(const QString& function, const QString& payments, const QString& sellers,
@@ -333,7 +333,7 @@ void StatisticsFunctionsTest::settledSalesLeaveTheSettlementList() {
     QCOMPARE(before, (QStringList{"T01", "T07"}));
 
     TDB_CHECK(for (const QString& ticket
-                   : before) db->execute(settle("2024-03-08 09:30:00", ticket.toStdString())));
+                   : before) db->execute(expected::settle("2024-03-08 09:30:00", ticket).toStdString()));
 
     tsql::ResultSet after;
     TDB_CHECK(after = query(*db, "SELECT SaleInfo_ticketno FROM " + settlement));

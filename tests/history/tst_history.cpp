@@ -4,7 +4,9 @@
 // exact amounts), and the permission codes each of them asks.
 #include "settlement/SettleFrame.h"
 #include "settlement/SettlementTestDatabase.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
+#include "support/TextDifference.h"
 
 #include "core/QtText.h"
 #include "data/Query.h"
@@ -166,12 +168,18 @@ void HistoryTest::settledPassIsListedWithItsTicketsAndAuditRow() {
              QStringList({"售票", "售票"}));
     // A ticket voided since is still named, marked as such.
     db_->Execute("DELETE FROM tbl_saleinfo WHERE SaleInfo_TicketNO = 'T02'");
+    db_->StartRecording();
     click(child<QPushButton>(window, "btn_HistTickets"));
     QCOMPARE(column(query(window, "qry_historytickets"), "SaleInfo_CancelFlag"),
              QStringList({"售票", "已作废"}));
+    const QString settlementId = column(query(window, "qry_history"), "settlement_id").value(0);
+    COMPARE_TEXT(db_->Sent(), QStringList{expected::settlementTickets(settlementId)});
 
     child<QTabWidget>(window, "tab_History").setCurrentIndex(1);
+    db_->StartRecording();
     searchHistory(window, QDate::currentDate(), QDate::currentDate(), 0, "audit");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    COMPARE_TEXT(db_->Sent(), QStringList{expected::auditTrail(today, today)});
     QCOMPARE(column(query(window, "qry_audit"), "action_name"), QStringList{"结账"});
     QCOMPARE(column(query(window, "qry_audit"), "outcome_name"), QStringList{"完成"});
     QCOMPARE(column(query(window, "qry_audit"), "amount"), QStringList{"0.3"});
@@ -209,13 +217,23 @@ void HistoryTest::searchByRangeAndOperator() {
     db_->Execute(record.arg("2024-03-05 08:00:00", "9", "王五"));
     db_->Execute(record.arg("2024-03-05 23:59:59.500", "2", "李四"));
     db_->Execute(record.arg("2024-03-06 00:00:00", "2", "李四"));
+    db_->StartRecording();
     QDialog& window = openHistory();
     QCOMPARE(child<QComboBox>(window, "cbb_histoperator").itemText(operatorIndex),
              QStringList({"全部", "张三", "李四"})[operatorIndex]);
+    // The operators of both pages' filters.
+    COMPARE_TEXT(db_->Sent(), QStringList({expected::operatorList(), expected::operatorList()}));
+    db_->StartRecording();
 
     searchHistory(window, start, end, operatorIndex);
 
     QCOMPARE(column(query(window, "qry_history"), "settlement_id"), listed);
+    // The passes of the range, then the tickets of the first one listed.
+    QStringList sent{expected::settlementHistory(start.toString(Qt::ISODate), end.toString(Qt::ISODate),
+                                                 QStringList({"", "1", "2"})[operatorIndex])};
+    if (!listed.isEmpty())
+        sent << expected::settlementTickets(listed.front());
+    COMPARE_TEXT(db_->Sent(), sent);
 }
 
 // One pass exported: its tickets with names holding a comma, quotes and a line break, the

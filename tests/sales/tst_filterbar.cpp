@@ -2,8 +2,10 @@
 // returns them, the check-all and check-none menus, and the start and end texts in any locale.
 #include "FrameProbe.h"
 #include "SalesTestDatabase.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TextDifference.h"
 
 #include "ui/Animation.h"
 
@@ -84,8 +86,7 @@ void FilterBarTest::listsFilledAtConstructionInServerOrder() {
 
     frame_->ChooseTab(settlement); // the window builds the frame anew
 
-    QCOMPARE(db_->Sent(), QStringList({"select sysuser_name from tbl_sysuser\r\n",
-                                       "select paymenttype_name from tbl_paymenttype\r\n"}));
+    COMPARE_TEXT(db_->Sent(), QStringList({expected::sellerNames(), expected::paymentTypeNames()}));
     QCOMPARE(items(frame_->Sellers()), db_->Column("select sysuser_name from tbl_sysuser", "sysuser_name"));
     QCOMPARE(items(frame_->Sellers()), sellers);
     QCOMPARE(items(frame_->PaymentTypes()), paymentTypes);
@@ -181,7 +182,9 @@ void FilterBarTest::menusOnEmptyListsDoNothing() {
     frame_->ClickSearch();
     // The search batch and the reopen statement; the settlement frame then sends its two totals.
     QCOMPARE(db_->Sent().size(), settlement ? 4 : 2);
-    QVERIFY(db_->Sent().first().endsWith(" ('','','2024-03-05 00:00:00','2024-03-05 23:59:59')\r\n"));
+    COMPARE_TEXT(db_->Sent().first(),
+                 expected::search(settlement ? expected::List::Settlement : expected::List::Balancing, "", "",
+                                  "2024-03-05 00:00:00", "2024-03-05 23:59:59"));
     QVERIFY((**presenter_).Messages().empty());
 }
 
@@ -198,8 +201,8 @@ void FilterBarTest::onlyTheDatesOfThePickersCount() {
 
     QVERIFY((**presenter_).Messages().empty());
     QCOMPARE(db_->Sent().size(), 2);
-    QVERIFY2(db_->Sent().first().endsWith("\r\n ('','','2024-03-06 00:00:00','2024-03-06 23:59:59')\r\n"),
-             qPrintable(db_->Sent().first()));
+    COMPARE_TEXT(db_->Sent().first(), expected::search(expected::List::Balancing, "", "",
+                                                       "2024-03-06 00:00:00", "2024-03-06 23:59:59"));
     QCOMPARE(frame_->Grid().RecordCount(), 1);
 }
 
@@ -226,8 +229,8 @@ void FilterBarTest::rangeTextsAreTheSameInEveryLocale() {
     frame_->ClickSearch();
 
     QCOMPARE(db_->Sent().size(), 4); // search, reopen, net income, net cash
-    QVERIFY2(db_->Sent().first().endsWith("\r\n ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')\r\n"),
-             qPrintable(db_->Sent().first()));
+    COMPARE_TEXT(db_->Sent().first(), expected::search(expected::List::Settlement, "", "",
+                                                       "2024-03-05 00:00:00", "2024-03-07 23:59:59"));
     QCOMPARE(frame_->Grid().RecordCount(), 4);
 }
 

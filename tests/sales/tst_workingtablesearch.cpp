@@ -2,8 +2,10 @@
 // the rows the grid then holds, and what a refused or failing search leaves behind.
 #include "FrameProbe.h"
 #include "SalesTestDatabase.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TextDifference.h"
 
 #include "core/Exception.h"
 #include "core/QtText.h"
@@ -19,27 +21,17 @@ const QDate March5(2024, 3, 5);
 const QDate March6(2024, 3, 6);
 const QDate March7(2024, 3, 7);
 
-// The seven fixed lines of a search and its reopen statement, as the server receives them.
+expected::List list(bool settlement) {
+    return settlement ? expected::List::Settlement : expected::List::Balancing;
+}
+
+// The search with its last line (the arguments) as given, and the reopen statement.
 QString searchBatch(bool settlement, const QString& arguments) {
-    const QStringList lines{
-        " IF NOT object_id('tempdb..#Tovrask') IS NULL DROP TABLE #Tovrask ",
-        " SELECT  Row_Number() OVER ( ORDER BY SeletedNO ) AS ItemNO, ",
-        " SeletedNo ,saleinfo_SellTime ,SYSUser_Name ,SaleInfo_ticketno,",
-        " TicketType_Name ,SaleInfo_TouristSum,",
-        settlement ? " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-                     ",saleinfo_SettlementStatues,SaleInfo_CancelFlag"
-                   : " SaleInfo_UnitPrice ,SaleInfo_TotalPrice ,PaymentType_Name ,SaleInfo_CheckFlag "
-                     ",saleinfo_SettlementStatues,saleinfo_flag",
-        settlement ? " into #tovrask " : " into #tovrask",
-        settlement ? " FROM  dbo.stat_tovrsak" : " FROM  dbo.stat_processaccounts ",
-        arguments,
-    };
-    return lines.join("\r\n") + "\r\n";
+    return expected::searchBatch(list(settlement), arguments);
 }
 
 QString reopenBatch(bool settlement) {
-    return settlement ? QString(" SELECT * FROM #tovrask order by saleinfo_SellTime \r\n")
-                      : QString(" SELECT * FROM #tovrask \r\n");
+    return expected::reopen(list(settlement));
 }
 
 QStringList gridColumn(TADOQuery& grid, const QString& column) {
@@ -164,10 +156,9 @@ void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows() {
     // The search sends its batch and the reopen statement; the settlement frame then computes
     // its two totals from the working table.
     const QStringList sent = db_->Sent();
-    QCOMPARE(sent.mid(0, 2), QStringList({searchBatch(settlement, arguments), reopenBatch(settlement)}));
-    QCOMPARE(sent.size(), settlement ? 4 : 2);
-    for (const QString& total : sent.mid(2))
-        QVERIFY(total.contains("from #tovrask") && total.contains("as totalprice"));
+    const QStringList totals =
+        settlement ? QStringList{expected::netIncome(), expected::netCash()} : QStringList{};
+    COMPARE_TEXT(sent, QStringList({searchBatch(settlement, arguments), reopenBatch(settlement)}) + totals);
     QVERIFY(frame_->Grid().Active());
     QStringList listed = gridColumn(frame_->Grid(), "SaleInfo_ticketno");
     if (!settlement)
@@ -248,7 +239,7 @@ void WorkingTableSearchTest::missingFunctionIsReportedWithPrefix() {
 
     frame_->ClickSearch();
 
-    QCOMPARE(db_->Sent(), QStringList{batch}); // no reopen after the failed batch
+    COMPARE_TEXT(db_->Sent(), QStringList{batch}); // no reopen after the failed batch
     QVERIFY(!frame_->Grid().Active());
     QCOMPARE((**presenter_).Messages().size(), std::size_t(1));
     const ShownMessage& shown = (**presenter_).Messages().front();
@@ -270,9 +261,9 @@ void WorkingTableSearchTest::secondSearchReplacesTheFirstTable() {
     db_->StartRecording();
     frame_->ClickSearch();
 
-    QCOMPARE(db_->Sent(),
-             QStringList({searchBatch(false, " ('','李四,','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
-                          reopenBatch(false)}));
+    COMPARE_TEXT(db_->Sent(),
+                 QStringList({searchBatch(false, " ('','李四,','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
+                              reopenBatch(false)}));
     QCOMPARE(gridColumn(frame_->Grid(), "SaleInfo_ticketno"), QStringList{"T03"});
     QCOMPARE(columnNames(frame_->Grid()).last(), QString("saleinfo_flag"));
     QCOMPARE(db_->Column("select SaleInfo_ticketno from #tovrask", "SaleInfo_ticketno"), QStringList{"T03"});
@@ -333,10 +324,10 @@ void WorkingTableSearchTest::earlierStatementIsReplaced() {
     frame_->Grid().SQL()->Add(UnicodeString(u" SELECT * FROM #tovrask"));
     frame_->Grid().SQL()->Add(UnicodeString(u" where 1 = 0"));
     frame_->ClickSearch();
-    QCOMPARE(db_->Sent().mid(0, 2),
-             QStringList({searchBatch(true, " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
-                          reopenBatch(true)}));
-    QCOMPARE(frame_->Grid().SQLText(), reopenBatch(true));
+    COMPARE_TEXT(db_->Sent().mid(0, 2),
+                 QStringList({searchBatch(true, " ('','','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
+                              reopenBatch(true)}));
+    COMPARE_TEXT(frame_->Grid().SQLText(), reopenBatch(true));
 }
 
 void WorkingTableSearchTest::refusedPermissionLeavesGridAsItWas_data() {
@@ -367,7 +358,7 @@ void WorkingTableSearchTest::refusedPermissionLeavesGridAsItWas() {
     QCOMPARE(frame_->Grid().RecordCount(), rows);
     QCOMPARE(frame_->Grid().RecNo(), rows);
     QCOMPARE(frame_->View().model()->rowCount(), rows);
-    QCOMPARE(frame_->Grid().SQLText(), reopenBatch(settlement));
+    COMPARE_TEXT(frame_->Grid().SQLText(), reopenBatch(settlement));
     QCOMPARE((**presenter_).Texts(), QStringList{"对不起,你没有该功能的操作权限."});
 }
 

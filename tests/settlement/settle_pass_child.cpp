@@ -7,6 +7,7 @@
 #include "core/QtText.h"
 #include "data/Connection.h"
 #include "data/Query.h"
+#include "support/ExpectedStatements.h"
 #include "support/TestHost.h"
 #include "ui/Application.h"
 
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
     permissions.Open();
     ModuleLibrary module;
     int rows = 0;
-    connection.AddObserver([&rows](const QString& batch) {
-        if (batch.startsWith(QStringLiteral(" UPDATE Tbl_SaleInfo SET saleinfosettlement_date")))
+    // A stamp's first line, the same for every row.
+    const QString settleLineOne = expected::settle({}, {}).section(QStringLiteral("\r\n"), 0, 0);
+    connection.AddObserver([&rows, &settleLineOne](const QString& batch) {
+        if (batch.startsWith(settleLineOne))
             say(QStringLiteral("row %1").arg(++rows));
     });
     {

@@ -2,10 +2,11 @@
 // it, the statements sent, the rows stamped in Tbl_SaleInfo, and a row that fails.
 #include "SettleFrame.h"
 #include "SettlementRecordRows.h"
-#include "SettlementStatements.h"
 #include "SettlementTestDatabase.h"
 #include "support/AuditTrailRows.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
+#include "support/TextDifference.h"
 
 #include "ui/Animation.h"
 #include "ui/Application.h"
@@ -25,6 +26,13 @@ namespace {
 
 const QDate March5(2024, 3, 5);
 const QDate March7(2024, 3, 7);
+
+// The list searched over 5 to 7 March with empty filters, then its two totals.
+QStringList searchedAgain() {
+    const expected::List list = expected::List::Settlement;
+    return {expected::search(list, "", "", "2024-03-05 00:00:00", "2024-03-07 23:59:59"),
+            expected::reopen(list), expected::netIncome(), expected::netCash()};
+}
 
 // Sold on 5 March at the given time of day, paid by stored-value card.
 SettlementSale soldAt(const char* ticket, const char* time, bool cash = false) {
@@ -208,30 +216,26 @@ void SettleTest::confirmationInARealMessageBox() {
 
 void SettleTest::settlesEveryListedRowAtOneTime_data() {
     QTest::addColumn<QList<SettlementSale>>("sales");
-    QTest::addColumn<QStringList>("listed");        // in grid order: by sale time
-    QTest::addColumn<QStringList>("quotedTickets"); // as the statements carry them
-    QTest::addColumn<QString>("totals");            // of the record: "net income|expected cash"
-    QTest::addColumn<QStringList>("payments");      // of the record
+    QTest::addColumn<QStringList>("listed");   // in grid order: by sale time
+    QTest::addColumn<QString>("totals");       // of the record: "net income|expected cash"
+    QTest::addColumn<QStringList>("payments"); // of the record
     // The audit row: "action|outcome|user id|user|terminal id|terminal no|listed|done|skipped|amount|cash"
 
     SettlementSale cashRefund = soldAt("T04", "08:00:00", true);
     cashRefund.refund = true;
     QTest::newRow("three rows, listed by sale time")
         << QList{soldAt("T02", "10:00:00"), soldAt("T01", "09:00:00", true), soldAt("T03", "11:00:00")}
-        << QStringList{"T01", "T02", "T03"} << QStringList{"'T01'", "'T02'", "'T03'"} << "30|10"
-        << QStringList{"储值卡|2|20|0|0", "现金|1|10|0|0"};
+        << QStringList{"T01", "T02", "T03"} << "30|10" << QStringList{"储值卡|2|20|0|0", "现金|1|10|0|0"};
     QTest::newRow("a refund is settled with the sales")
-        << QList{soldAt("T01", "09:00:00"), cashRefund} << QStringList{"T04", "T01"}
-        << QStringList{"'T04'", "'T01'"} << "0|-10" << QStringList{"储值卡|1|10|0|0", "现金|0|0|1|10"};
+        << QList{soldAt("T01", "09:00:00"), cashRefund} << QStringList{"T04", "T01"} << "0|-10"
+        << QStringList{"储值卡|1|10|0|0", "现金|0|0|1|10"};
     QTest::newRow("a ticket number with a quote")
-        << QList{soldAt("O'1", "09:00:00")} << QStringList{"O'1"} << QStringList{"'O''1'"} << "10|0"
-        << QStringList{"储值卡|1|10|0|0"};
+        << QList{soldAt("O'1", "09:00:00")} << QStringList{"O'1"} << "10|0" << QStringList{"储值卡|1|10|0|0"};
 }
 
 void SettleTest::settlesEveryListedRowAtOneTime() {
     QFETCH(QList<SettlementSale>, sales);
     QFETCH(QStringList, listed);
-    QFETCH(QStringList, quotedTickets);
     QFETCH(QString, totals);
     QFETCH(QStringList, payments);
     sales.append({"T09", "10", true, false, "2024-03-08 09:00:00"}); // outside the range
@@ -246,31 +250,29 @@ void SettleTest::settlesEveryListedRowAtOneTime() {
     const QDateTime after = QDateTime::currentDateTime();
     const QStringList sent = db_->Sent();
     QVERIFY(sent.size() > listed.size() + 1);
+    // The time stamped, read from the first stamp; the whole stamps are compared below.
     const QRegularExpressionMatch time =
-        QRegularExpression("^ UPDATE Tbl_SaleInfo SET saleinfosettlement_date =  \r\n'(\\d{4}-\\d\\d-\\d\\d "
-                           "\\d\\d:\\d\\d:\\d\\d)',\r\n")
-            .match(sent[1]);
+        QRegularExpression("'(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)'").match(sent[1]);
     QVERIFY2(time.hasMatch(), qPrintable(sent[1]));
     const QString settledAt = time.captured(1);
     const QDateTime settled = QDateTime::fromString(settledAt, "yyyy-MM-dd HH:mm:ss");
     QVERIFY(settled > before.addSecs(-1) && settled <= after); // the time of the click, to the second
     // One transaction for the whole list, its record written in it after the stamps.
-    QStringList expected{statements::begin};
-    for (const QString& ticket : quotedTickets)
-        expected.append(statements::settle(settledAt, ticket));
-    const QStringList recordBatches = sent.mid(expected.size(), 3);
+    QStringList batches{expected::begin()};
+    for (const QString& ticket : listed)
+        batches.append(expected::settle(settledAt, ticket));
+    const QStringList recordBatches = sent.mid(batches.size(), 3);
     QCOMPARE(recordBatches.size(), 3);
     QVERIFY2(recordBatches[0].startsWith(" INSERT INTO dbo.tbl_settlement ("), qPrintable(recordBatches[0]));
     QVERIFY2(recordBatches[1].startsWith(" INSERT INTO dbo.tbl_settlementticket "),
              qPrintable(recordBatches[1]));
     QVERIFY2(recordBatches[2].startsWith(" INSERT INTO dbo.tbl_settlementpayment "),
              qPrintable(recordBatches[2]));
-    expected << recordBatches << statements::commit << statements::search("2024-03-05", "2024-03-07")
-             << statements::reopen() << statements::netIncome() << statements::netCash()
-             << statements::netIncome() << statements::netCash();
+    batches << recordBatches << expected::commit() << searchedAgain() << expected::netIncome()
+            << expected::netCash();
     // The audit row is written in the pass's transaction, just before the commit.
-    QCOMPARE(audittrail::WithoutAuditRow(sent, false), expected);
-    QVERIFY(audittrail::IsAuditInsert(sent[expected.indexOf(statements::commit)]));
+    COMPARE_TEXT(audittrail::WithoutAuditRow(sent, false), batches);
+    QVERIFY(audittrail::IsAuditInsert(sent[batches.indexOf(expected::commit())]));
 
     QCOMPARE((**presenter_).Texts(), QStringList({"确定结账吗？", "结账成功！"}));
     const ShownMessage& success = (**presenter_).Messages().back();
@@ -378,11 +380,11 @@ void SettleTest::failureSettlesNothing_data() {
     QTest::newRow("another terminal's lock, at the second row")
         << "'T02'" << 1222 << false << lock << lockMessage << true;
     QTest::newRow("another terminal's lock, before the first row")
-        << "BEGIN TRANSACTION" << 1222 << false << lock << lockMessage << false;
+        << expected::begin() << 1222 << false << lock << lockMessage << false;
     // No false line about undoing: the database had undone it all already.
     QTest::newRow("a full disk, the database rolled back")
         << "'T03'" << 1105 << true << full << failed + full << false;
-    QTest::newRow("the commit") << "COMMIT TRANSACTION" << 0 << false << full << failed + full << true;
+    QTest::newRow("the commit") << expected::commit() << 0 << false << full << failed + full << true;
     QTest::newRow("the record") << "INSERT INTO dbo.tbl_settlement (" << 0 << false << full << failed + full
                                 << true;
     QTest::newRow("the record's tickets")
@@ -421,10 +423,10 @@ void SettleTest::failureSettlesNothing() {
     const QStringList sent = db_->Sent();
     const qsizetype audited = audittrail::LastAuditInsert(sent);
     QVERIFY(audittrail::InOwnTransaction(sent, audited));
-    QVERIFY(sent.indexOf(statements::rollback) < audited);
-    QCOMPARE(sent.contains(statements::rollback), rollbackSent);
+    QVERIFY(sent.indexOf(expected::rollback()) < audited);
+    QCOMPARE(sent.contains(expected::rollback()), rollbackSent);
     // Searched again: the list and the totals are the database's.
-    QCOMPARE(sent.filter("dbo.stat_tovrsak").size(), 1);
+    QCOMPARE(sent.count(searchedAgain().front()), 1);
     QCOMPARE(frame_->Tickets(), QStringList({"T01", "T02", "T03"}));
     QCOMPARE(frame_->Income(), QString("总收入金额：30 元"));
     QCOMPARE(frame_->Cash(), QString("应上交现金：10 元"));
@@ -477,7 +479,7 @@ void SettleTest::longListShowsProgressUnderBusyCursor() {
     ProgressWatch watch(shownMaximum);
     std::optional<Qt::CursorShape> cursorAtBegin;
     const int observer = db_->Connection().AddObserver([&](const QString& batch) {
-        if (batch == statements::begin)
+        if (batch == expected::begin())
             cursorAtBegin = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
                                                               : Qt::ArrowCursor;
     });

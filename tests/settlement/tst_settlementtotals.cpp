@@ -2,9 +2,10 @@
 // embedded database: the statements sent after a search, the label texts, and a total the
 // database cannot give.
 #include "SettleFrame.h"
-#include "SettlementStatements.h"
 #include "SettlementTestDatabase.h"
+#include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
+#include "support/TextDifference.h"
 
 #include "ui/Animation.h"
 #include "ui/Application.h"
@@ -29,7 +30,10 @@ SettlementSale refund(const char* ticket, const char* total, bool cash) {
 }
 
 QStringList afterSearch(const QStringList& totals) {
-    return QStringList{statements::search("2024-03-05", "2024-03-07"), statements::reopen()} + totals;
+    const expected::List list = expected::List::Settlement;
+    return QStringList{expected::search(list, "", "", "2024-03-05 00:00:00", "2024-03-07 23:59:59"),
+                       expected::reopen(list)} +
+           totals;
 }
 
 } // namespace
@@ -121,7 +125,7 @@ void SettlementTotalsTest::labelsShowTheListsTotals() {
     frame_->Search(March5, March7);
 
     QCOMPARE((**presenter_).Texts(), QStringList());
-    QCOMPARE(db_->Sent(), afterSearch({statements::netIncome(), statements::netCash()}));
+    COMPARE_TEXT(db_->Sent(), afterSearch({expected::netIncome(), expected::netCash()}));
     QCOMPARE(frame_->Tickets().size(), sales.size());
     QCOMPARE(frame_->Income(), income);
     QCOMPARE(frame_->Cash(), cash);
@@ -135,11 +139,11 @@ void SettlementTotalsTest::totalTheDatabaseCannotGiveIsUnknown_data() {
     QTest::addColumn<QString>("error");
 
     QTest::newRow("connection lost at the net income")
-        << true << afterSearch({statements::netIncome()}) << "总收入金额：未知"
+        << true << afterSearch({expected::netIncome()}) << "总收入金额：未知"
         << "应上交现金：未知"
         << "计算总收入金额出错: Communication link failure";
     QTest::newRow("working table gone at the net cash")
-        << false << afterSearch({statements::netIncome(), statements::netCash()}) << "总收入金额：120 元"
+        << false << afterSearch({expected::netIncome(), expected::netCash()}) << "总收入金额：120 元"
         << "应上交现金：未知"
         << "计算应上交现金出错: Invalid object name '#tovrask'.";
 }
@@ -153,16 +157,16 @@ void SettlementTotalsTest::totalTheDatabaseCannotGiveIsUnknown() {
     setUp({sale("T01", "100", false), sale("T02", "50", true), refund("T03", "30", false)});
     if (loseConnection) {
         db_->Connection().AddObserver([this](const QString& batch) {
-            if (batch.contains("@countrefund"))
+            if (batch == expected::netIncome())
                 db_->Faults().LoseConnection();
         });
     } else {
-        db_->Faults().FailWhenContains("PaymentType_Name='现金'", "Invalid object name '#tovrask'.", 208);
+        db_->Faults().FailWhenContains(expected::netCash(), "Invalid object name '#tovrask'.", 208);
     }
 
     frame_->Search(March5, March7);
 
-    QCOMPARE(db_->Sent(), sent);
+    COMPARE_TEXT(db_->Sent(), sent);
     QCOMPARE((**presenter_).Texts(), QStringList{error});
     QCOMPARE((**presenter_).Messages().front().flags, MB_OK | MB_ICONERROR);
     QCOMPARE(frame_->Income(), income);
