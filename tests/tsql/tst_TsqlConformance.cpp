@@ -1,5 +1,6 @@
 // Conformance of the engine's T-SQL subset: each row is a batch run on the fixture database
 // and the result sets it must give (or the SQL Server error number it must raise).
+#include "CaseRunner.h"
 #include "EngineTestSupport.h"
 
 #include <QTest>
@@ -18,8 +19,7 @@ private slots:
     }
 
     void batch_data() {
-        QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("expected");
+        tsqltest::addCaseColumns();
 
         // Literals, SELECT without FROM, types of expressions
         QTest::newRow("select without from") << "select 1 as a, 'x' as b, N'票' as c, 35.5 as d, -3 e"
@@ -303,16 +303,11 @@ private slots:
                                                       << "error 245";
     }
 
-    void batch() {
-        QFETCH(QString, batch);
-        QFETCH(QString, expected);
-        QCOMPARE(tsqltest::run(*session_, batch), expected);
-    }
+    void batch() { tsqltest::checkRow(*session_); }
 
     // Statements that change data, each row run on a database of its own.
     void changes_data() {
-        QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("expected");
+        tsqltest::addCaseColumns();
         QTest::newRow("insert select and identity")
             << "create table #t (id int identity(1,1) primary key, name nvarchar(20), made datetime default "
                "getdate(), "
@@ -463,22 +458,7 @@ private slots:
     }
 
     // Each row is a script (batches separated by GO) on a fresh fixture database.
-    void changes() {
-        QFETCH(QString, batch);
-        QFETCH(QString, expected);
-        QTemporaryDir dir;
-        auto session = tsqltest::openFixture(dir);
-        QStringList results;
-        try {
-            session->executeScript(batch.toStdString(), [&](const tsql::BatchResult& r) {
-                if (!r.resultSets.empty())
-                    results << tsqltest::render(r);
-            });
-        } catch (const tsql::Error& e) {
-            results << "error " + QString::number(e.number);
-        }
-        QCOMPARE(results.join("\n;\n"), expected);
-    }
+    void changes() { tsqltest::checkRowScript(tsqltest::Start::Fixture); }
 };
 
 QTEST_GUILESS_MAIN(TsqlConformance)

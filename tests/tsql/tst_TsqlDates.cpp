@@ -2,6 +2,7 @@
 // smalldatetime's minutes, the strings it reads, CONVERT's styles both ways, numbers as days
 // since 1900-01-01, and the dateparts of DATEPART, DATENAME, DATEADD and DATEDIFF. Each row is a
 // batch and the result sets it must give (or the error number it must raise).
+#include "CaseRunner.h"
 #include "EngineTestSupport.h"
 
 #include <QTest>
@@ -13,15 +14,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<tsql::Session> session_;
 
-    static void addColumns() {
-        QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("expected");
-    }
-    void check() {
-        QFETCH(QString, batch);
-        QFETCH(QString, expected);
-        QCOMPARE(tsqltest::run(*session_, batch), expected);
-    }
+    void check() { tsqltest::checkRow(*session_); }
 
 private slots:
     void initTestCase() {
@@ -32,7 +25,7 @@ private slots:
     // datetime keeps 1/300 s: milliseconds round to .000, .003 or .007; smalldatetime keeps
     // minutes. The table of rounded values is the one SQL Server's datetime documentation gives.
     void rounding_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         const QString dt = "select cast('01/01/98 23:59:59.%1' as datetime) as d";
         for (const auto& [given, stored] :
              std::initializer_list<std::pair<const char*, const char*>>{{"999", "1998-01-02 00:00:00.000"},
@@ -92,7 +85,7 @@ private slots:
     // Rows written into datetime columns are rounded, so a BETWEEN whose upper bound ends in .999
     // reaches midnight of the next day, as on SQL Server; .998 stops at .997.
     void roundedColumns_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         const QString table =
             "if object_id('tempdb..#s') is not null drop table #s\n"
             "create table #s (id int, t datetime, s smalldatetime)\n"
@@ -120,7 +113,7 @@ private slots:
 
     // The strings SQL Server reads as dates under us_english (SET DATEFORMAT mdy).
     void strings_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         auto row = [](const char* text, const char* stored) {
             QTest::newRow(text) << QString("select cast('%1' as datetime) as d").arg(text)
                                 << QString("d:datetime\n") + stored;
@@ -231,11 +224,11 @@ private slots:
             QString("declare @d datetime = '2024-03-05 14:30:15.123' select convert(varchar(40), "
                     "@d, %1) as t, convert(datetime, convert(varchar(40), @d, %1), %1) as r")
                 .arg(style);
-        QCOMPARE(tsqltest::run(*session_, batch), "t:varchar,r:datetime\n" + text + "|" + readBack);
+        tsqltest::checkBatch(*session_, batch, "t:varchar,r:datetime\n" + text + "|" + readBack);
     }
 
     void styleDetails_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         QTest::newRow("style 126 leaves out milliseconds of 0")
             << "select convert(varchar(30), cast('2024-03-05 14:30:00' as datetime), 126) as t"
             << "t:varchar\n2024-03-05T14:30:00";
@@ -262,7 +255,7 @@ private slots:
 
     // Numbers are days since 1900-01-01 (the time a fraction of a day); date takes none.
     void numbers_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         QTest::newRow("int to datetime") << "select cast(1 as datetime) as a, cast(-1 as datetime) as b"
                                          << "a:datetime,b:datetime\n1900-01-02 00:00:00.000|1899-12-31 "
                                             "00:00:00.000";
@@ -301,7 +294,7 @@ private slots:
     // DATEPART and DATENAME by every datepart and abbreviation; the values are those SQL Server's
     // DATEPART documentation lists for 2007-10-30 12:15:32.123 (a Tuesday), weeks starting on Sunday.
     void dateparts_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         const QString date = "'2007-10-30 12:15:32.123'";
         for (const auto& [parts, value] :
              std::initializer_list<std::pair<const char*, const char*>>{{"year yy yyyy", "2007"},

@@ -3,41 +3,16 @@
 // nothing; text too long for its column is refused, not cut; decimal keeps SQL Server's precision
 // (up to 38 digits) and its rules for the precision and scale of results. Each row is a script
 // on an empty database and what SQL Server gives for it: result sets, or the error number.
-#include "EngineTestSupport.h"
+#include "CaseRunner.h"
 
 #include <QTest>
 
 class TsqlNumeric : public QObject {
     Q_OBJECT
 
-private:
-    QTemporaryDir dir_;
-    int databases_ = 0;
-
-    QString runScript(const QString& script) {
-        auto session = tsqltest::openEmpty(dir_, QStringLiteral("n%1.db").arg(++databases_));
-        QStringList results;
-        try {
-            session->executeScript(script.toStdString(), [&](const tsql::BatchResult& r) {
-                if (!r.resultSets.empty())
-                    results << tsqltest::render(r);
-            });
-        } catch (const tsql::Error& e) {
-            results << "error " + QString::number(e.number);
-        }
-        return results.join("\n;\n");
-    }
-
-    static void addColumns() {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-    }
-
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
-
     void arithmeticOverflow_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         QTest::newRow("int plus one past its range") << "select 2147483647 + 1"
                                                      << "error 8115";
         QTest::newRow("a literal past int is decimal") << "select 2147483648 + 1 as a"
@@ -89,7 +64,7 @@ private slots:
     void arithmeticOverflow() { check(); }
 
     void conversions_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         QTest::newRow("int to tinyint") << "select cast(300 as tinyint)"
                                         << "error 220";
         QTest::newRow("negative to tinyint") << "select cast(-1 as tinyint)"
@@ -141,7 +116,7 @@ private slots:
     void conversions() { check(); }
 
     void aggregates_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         QTest::newRow("sum of int past its range")
             << "create table t (v int) insert t values (2147483647), (1) select sum(v) from t"
             << "error 8115";
@@ -179,7 +154,7 @@ private slots:
     void aggregates() { check(); }
 
     void columnWrites_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         const QString table =
             "create table t (i int, t tinyint, s varchar(3), n nvarchar(2), d decimal(5,2))\n";
         QTest::newRow("text longer than its column") << table + "insert t (s) values ('abcd')"
@@ -238,7 +213,7 @@ private slots:
     void columnWrites() { check(); }
 
     void decimalRules_data() {
-        addColumns();
+        tsqltest::addCaseColumns();
         QTest::newRow("one third times three") << "select 1.0 / 3 * 3 as a"
                                                << "a:decimal\n0.999999999999";
         QTest::newRow("decimal(10,2) over three") << "select cast(100 as decimal(10,2)) / 3 as a"
@@ -286,11 +261,7 @@ private slots:
     void decimalRules() { check(); }
 
 private:
-    void check() {
-        QFETCH(QString, script);
-        QFETCH(QString, expected);
-        QCOMPARE(runScript(script), expected);
-    }
+    static void check() { tsqltest::checkRowScript(tsqltest::Start::Empty); }
 };
 
 QTEST_GUILESS_MAIN(TsqlNumeric)

@@ -1,6 +1,7 @@
 // Queries as SQL Server types and checks them: the column types of UNION / EXCEPT / INTERSECT,
 // the grouping rule of aggregate queries (8120, 8121, 8127), HAVING without GROUP BY, and
 // SQL Server's errors where SQLite would have given a message of its own.
+#include "CaseRunner.h"
 #include "EngineTestSupport.h"
 
 #include <QTest>
@@ -12,16 +13,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<tsql::Session> session_;
 
-    void table_data() {
-        QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("expected");
-    }
-
-    void check() {
-        QFETCH(QString, batch);
-        QFETCH(QString, expected);
-        QCOMPARE(tsqltest::run(*session_, batch), expected);
-    }
+    void check() { tsqltest::checkRow(*session_); }
 
 private slots:
     void initTestCase() {
@@ -38,7 +30,7 @@ private slots:
 
     // Statement, then its result sets or error number.
     void setOperators_data() {
-        table_data();
+        tsqltest::addCaseColumns();
         QTest::newRow("NULL first takes the text of the next branch")
             << "select null as a union select 'x' order by a"
             << "a:varchar\nNULL\nx";
@@ -89,7 +81,7 @@ private slots:
     void setOperators() { check(); }
 
     void grouping_data() {
-        table_data();
+        tsqltest::addCaseColumns();
         QTest::newRow("grouped column") << "select a, count(*) as n from g group by a order by a"
                                         << "a:int,n:int\n1|2\n2|1";
         QTest::newRow("column not grouped") << "select a, b from g group by a"
@@ -172,7 +164,7 @@ private slots:
 
     // HAVING without GROUP BY: the whole table is one group.
     void havingWithoutGroupBy_data() {
-        table_data();
+        tsqltest::addCaseColumns();
         QTest::newRow("with an aggregate") << "select count(*) as n from g having count(*) > 2"
                                            << "n:int\n3";
         QTest::newRow("group refused") << "select count(*) as n from g having count(*) > 3"
@@ -192,7 +184,7 @@ private slots:
 
     // What SQLite would refuse with a message of its own, refused or done as SQL Server does.
     void engineMessages_data() {
-        table_data();
+        tsqltest::addCaseColumns();
         QTest::newRow("view column without a name")
             << "create view v_unnamed as select a, count(*) from g group by a"
             << "error 4511";

@@ -1,6 +1,7 @@
 // Text as SQL Server treats it: LIKE patterns (classes, '_', ESCAPE, case and trailing blanks
 // of the default collation), blank-padded char(n), LEN and DATALENGTH, and money written as
 // text with currency symbols and thousands separators.
+#include "CaseRunner.h"
 #include "EngineTestSupport.h"
 
 #include <QTest>
@@ -118,8 +119,8 @@ private slots:
         QFETCH(QString, expected);
         const QString batch =
             "select case when " + predicate + " then 1 when not (" + predicate + ") then 0 end as m";
-        const QString got = tsqltest::run(*session_, batch);
-        QCOMPARE(got, expected.startsWith("error") ? expected : "m:int\n" + expected);
+        tsqltest::checkBatch(*session_, batch,
+                             expected.startsWith("error") ? expected : "m:int\n" + expected);
     }
 
     // LIKE in queries over columns: the ids of the rows that match.
@@ -146,14 +147,13 @@ private slots:
     void likeOverColumns() {
         QFETCH(QString, where);
         QFETCH(QString, ids);
-        const QString got = tsqltest::run(*session_, "select id from names where " + where + " order by id");
-        QCOMPARE(got, "id:int\n" + QString(ids).replace(',', '\n'));
+        tsqltest::checkBatch(*session_, "select id from names where " + where + " order by id",
+                             "id:int\n" + QString(ids).replace(',', '\n'));
     }
 
     // Batches on a table of fixed-width columns; each row runs on a fresh table.
     void fixedWidth_data() {
-        QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("expected");
+        tsqltest::addCaseColumns();
 
         QTest::newRow("char column padded on insert")
             << "insert f (c, n, v) values ('ab', N'é', 'ab  ') "
@@ -196,7 +196,7 @@ private slots:
         session_->execute("if object_id('f') is not null drop table f\n"
                           "create table f (id int null, c char(5) null, n nchar(4) null, v varchar(5) null, "
                           "d char(3) null default 'd')");
-        QCOMPARE(tsqltest::run(*session_, batch), expected);
+        tsqltest::checkBatch(*session_, batch, expected);
     }
 
     // DATALENGTH: the bytes SQL Server stores for a value of each type.
@@ -257,14 +257,13 @@ private slots:
     void datalength() {
         QFETCH(QString, value);
         QFETCH(QString, bytes);
-        QCOMPARE(tsqltest::run(*session_, "select datalength(" + value + ") as n"), "n:int\n" + bytes);
+        tsqltest::checkBatch(*session_, "select datalength(" + value + ") as n", "n:int\n" + bytes);
     }
 
     // Text converted to money and decimal: money reads currency symbols and thousands separators,
     // decimal and int do not.
     void moneyText_data() {
-        QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("expected");
+        tsqltest::addCaseColumns();
 
         QTest::newRow("thousands separators") << "select cast('1,234.56' as money) as m"
                                               << "m:money\n1234.56";
@@ -308,7 +307,7 @@ private slots:
         QFETCH(QString, expected);
         session_->execute("if object_id('tempdb..#m') is not null drop table #m\n"
                           "if object_id('tempdb..#d') is not null drop table #d");
-        QCOMPARE(tsqltest::run(*session_, batch), expected);
+        tsqltest::checkBatch(*session_, batch, expected);
     }
 };
 
