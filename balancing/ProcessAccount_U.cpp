@@ -20,8 +20,6 @@
 
 #include <QCursor>
 
-#include <span>
-
 namespace {
 
 const TGridColumnLayout gridColumns[] = {
@@ -90,18 +88,14 @@ TProccessAccount_F::TProccessAccount_F(QWidget* owner)
 }
 
 void TProccessAccount_F::buildGrid() {
-    cxgrdbtblvwGrid1DBTableView1 = ui->cxgrd1->CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
-    cxgrdlvlGrid1Level1 = ui->cxgrd1->CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
-    cxgrdlvlGrid1Level1->SetGridView(cxgrdbtblvwGrid1DBTableView1);
-    cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
-    cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
-    cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
-    SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_process, *cxstyl1);
+    const TWorkingTableGrid grid = CreateWorkingTableGrid(this, *ui->cxgrd1, *ds_process, gridColumns);
+    cxgrdbtblvwGrid1DBTableView1 = grid.View;
+    cxgrdlvlGrid1Level1 = grid.Level;
+    cxstylrpstry1 = grid.Styles;
+    cxstyl1 = grid.HeaderStyle;
     cxgrdbtblvwGrid1DBTableView1->SetInserting(false);
     cxgrdbtblvwGrid1DBTableView1->SetDeleting(false);
-    cxgrdbclmn_SeletedNO = AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, gridColumns[0]);
-    for (const TGridColumnLayout& column : std::span(gridColumns).subspan(1))
-        AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
+    cxgrdbclmn_SeletedNO = cxgrdbtblvwGrid1DBTableView1->Columns(0);
 }
 
 // The audit view's button in the free space left of the restore button, and the list's export

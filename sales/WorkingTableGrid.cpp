@@ -15,6 +15,21 @@ QFont gridFont() {
 
 } // namespace
 
+TWorkingTableGrid CreateWorkingTableGrid(QObject* frame, TcxGrid& grid, TDataSource& source,
+                                         std::span<const TGridColumnLayout> columns) {
+    TWorkingTableGrid parts{};
+    parts.View = grid.CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+    parts.Level = grid.CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
+    parts.Level->SetGridView(parts.View);
+    parts.Styles = new TcxStyleRepository(frame); // owned by the frame
+    parts.Styles->setObjectName(QStringLiteral("cxstylrpstry1"));
+    parts.HeaderStyle = CreateHeaderStyle(*parts.Styles, QStringLiteral("cxstyl1"));
+    SetUpWorkingTableView(grid, *parts.View, source, *parts.HeaderStyle);
+    for (const TGridColumnLayout& column : columns)
+        AddGridColumn(*parts.View, column);
+    return parts;
+}
+
 void SetUpWorkingTableView(TcxGrid& grid, TcxGridDBTableView& view, TDataSource& source,
                            TcxStyle& headerStyle) {
     // The view gets the font itself: under a style sheet of the host's, fonts do not pass from

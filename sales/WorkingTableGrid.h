@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <span>
+
+class QObject;
 class TDataSource;
 
 // One column of a frame's grid.
@@ -16,6 +19,19 @@ struct TGridColumnLayout {
     int Width;
     TcxEditorKind Editor = TcxEditorKind::Text;
 };
+
+// The parts of a frame's working-table grid besides the grid itself.
+struct TWorkingTableGrid {
+    TcxGridDBTableView* View;   // cxgrdbtblvwGrid1DBTableView1
+    TcxGridLevel* Level;        // cxgrdlvlGrid1Level1, showing View
+    TcxStyleRepository* Styles; // cxstylrpstry1, owned by the frame
+    TcxStyle* HeaderStyle;      // cxstyl1
+};
+
+// Makes the grid's view and level and the frame's style repository with the header style,
+// under the names both frames give them, sets the view up over source and appends columns.
+TWorkingTableGrid CreateWorkingTableGrid(QObject* frame, TcxGrid& grid, TDataSource& source,
+                                         std::span<const TGridColumnLayout> columns);
 
 // Sets grid and view up over source: 微软雅黑 13 px in black, whole rows selected, data rows
 // 30 px and header 35 px high, no group-by box, headerStyle on the header.

@@ -72,20 +72,16 @@ TSettleAccount_F::TSettleAccount_F(QWidget* owner)
 }
 
 void TSettleAccount_F::buildGrid() {
-    cxstylrpstry1 = new TcxStyleRepository(this); // owned by the frame
-    cxstylrpstry1->setObjectName(QStringLiteral("cxstylrpstry1"));
-    cxstyl1 = CreateHeaderStyle(*cxstylrpstry1, QStringLiteral("cxstyl1"));
+    const TWorkingTableGrid grid = CreateWorkingTableGrid(this, *ui->cxgrd1, *ds_settle, gridColumns);
+    cxgrdbtblvwGrid1DBTableView1 = grid.View;
+    cxgrdlvlGrid1Level1 = grid.Level;
+    cxstylrpstry1 = grid.Styles;
+    cxstyl1 = grid.HeaderStyle;
     cxstyl2 = cxstylrpstry1->CreateStyle(QStringLiteral("cxstyl2"));
     cxstyl2->SetColor(Qt::black);
     cxstyl2->SetFont(cxstyl1->Font());
     cxstyl2->SetTextColor(palette().color(QPalette::WindowText));
-    cxgrdbtblvwGrid1DBTableView1 = ui->cxgrd1->CreateView(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
-    cxgrdlvlGrid1Level1 = ui->cxgrd1->CreateLevel(QStringLiteral("cxgrdlvlGrid1Level1"));
-    cxgrdlvlGrid1Level1->SetGridView(cxgrdbtblvwGrid1DBTableView1);
-    SetUpWorkingTableView(*ui->cxgrd1, *cxgrdbtblvwGrid1DBTableView1, *ds_settle, *cxstyl1);
     cxgrdbtblvwGrid1DBTableView1->SetSelectionStyle(cxstyl2);
-    for (const TGridColumnLayout& column : gridColumns)
-        AddGridColumn(*cxgrdbtblvwGrid1DBTableView1, column);
 }
 
 // The history window's button in the free space left of the settle button, and the list's export
