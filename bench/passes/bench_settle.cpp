@@ -6,19 +6,18 @@
 //   bench_settle [rows]    (off screen unless QT_QPA_PLATFORM says otherwise)
 #include "PassBench.h"
 
-#include "database/DatabaseBuilder.h"
 #include "database/SalesGenerator.h"
 #include "host/ModuleLibrary.h"
 #include "support/ExpectedStatements.h"
+#include "support/SettleFrame.h"
+#include "support/TestHost.h"
+#include "support/TicketingTestDatabase.h"
 #include "tsql/Engine.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"
-#include "ui/DateTimePicker.h"
-#include "ui/Image.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,29 +41,21 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 15000;
     const QString binDir = QCoreApplication::applicationDirPath();
 
-    QTemporaryDir folder;
-    const std::string path = folder.filePath("bench.db").toStdString();
-    {
-        auto session = ticketdb::createTicketingDatabase(path, (binDir + "/database").toStdString(), false);
-        session->execute(
-            "INSERT INTO tbl_sysuser (sysuser_id, sysuser_name, sysuser_loginno) VALUES (1, N'张三', '1')"
-            " INSERT INTO tbl_paymenttype (paymenttype_id, paymenttype_name) VALUES (1, N'现金')"
-            " INSERT INTO tbl_tickettype (tickettype_id, tickettype_name, tickettype_price) "
-            "VALUES (1, N'成人票', 100)"
-            " INSERT INTO tbl_terminal (terminal_id, terminal_name) VALUES (1, N'东门')");
-        for (const char* code : {"008", "008/001", "008/001/001", "008/001/002"})
-            session->execute(
-                std::string("INSERT INTO tbl_sysuserpopedom (sysuser_id, BasicPopedom_NO) VALUES (1, '") +
-                code + "')");
-        ticketdb::SalesGeneratorOptions options;
-        options.rows = rows;
-        options.days = 1; // every sale on the last day
-        options.lastDay = day.toString("yyyy-MM-dd").toStdString();
-        options.firstSerial = 90000000;
-        ticketdb::generateSales(*session, options);
-        session->execute(unsettle);
-    }
-    auto engine = tsql::Session::open(path);
+    // One seller at one terminal; the user holds the settlement codes only.
+    TicketingTestDatabase db(
+        TicketingTestDatabase::Options{.Stock = TestStock::Plain,
+                                       .Refused = {"008/002", "008/002/001", "008/002/002"},
+                                       .Scripts = binDir + "/database",
+                                       .Fill = [&](tsql::Session& session) {
+                                           ticketdb::SalesGeneratorOptions options;
+                                           options.rows = rows;
+                                           options.days = 1; // every sale on the last day
+                                           options.lastDay = day.toString("yyyy-MM-dd").toStdString();
+                                           options.firstSerial = 90000000;
+                                           ticketdb::generateSales(session, options);
+                                           session.execute(unsettle);
+                                       }});
+    auto engine = tsql::Session::open(db.Path().toStdString());
     std::vector<std::string> tickets;
     const tsql::BatchResult listedSales =
         engine->execute("SELECT SaleInfo_TicketNO FROM tbl_saleinfo ORDER BY SaleInfo_SellTime");
@@ -73,27 +64,13 @@ int main(int argc, char** argv) {
             tickets.push_back(*ticket);
     }
 
-    TADOConnection connection;
-    connection.OpenEmbedded(QString::fromStdString(path));
-    TADOQuery permissions;
-    permissions.SetConnection(&connection);
-    permissions.SQL()->Add(
-        UnicodeString("select BasicPopedom_NO from tbl_sysuserpopedom where sysuser_id = 1"));
-    permissions.Open();
     auto presenter = std::make_shared<AnsweringPresenter>();
     TApplication::SetPresenter(presenter);
-
-    BenchHost host;
+    TestHost host;
     ModuleLibrary module(binDir + "/Tovrask.so");
-    module.DllLoad(host.Record(connection, permissions));
-    QWidget* const frame = host.panel->findChild<QWidget*>("SettleAccount_F");
-    if (!frame)
-        throw std::runtime_error("DllLoad showed no settlement frame");
-    FindIn<TDateTimePicker>(*frame, "dtp_startdate").SetDate(day);
-    FindIn<TDateTimePicker>(*frame, "dtp_enddate").SetDate(day);
-    TImage& search = FindIn<TImage>(*frame, "img_settlesearch");
-    TImage& settle = FindIn<TImage>(*frame, "img_Settle");
-    TADOQuery& list = FindIn<TADOQuery>(*frame, "qry_settle");
+    SettleFrame frame(module, host, db);
+    TADOConnection& connection = db.Connection();
+    TADOQuery& list = frame.Grid();
 
     // The pass: from its BEGIN TRANSACTION to its report.
     QElapsedTimer passTimer;
@@ -114,9 +91,9 @@ int main(int argc, char** argv) {
     int listed = 0;
     for (int round = 0; round < kRounds; ++round) {
         engine->execute(unsettle);
-        search.OnClick(&search);
+        frame.Search(day, day);
         listed = list.RecordCount();
-        settle.OnClick(&settle);
+        frame.Settle();
         QCoreApplication::processEvents();
         if (presenter->LastText != QStringLiteral("结账成功！"))
             std::printf("the pass said: %s\n", qPrintable(presenter->LastText));
@@ -139,8 +116,5 @@ int main(int argc, char** argv) {
     std::printf("hand-written loop, one transaction %8.1f ms\n", handLoop);
     std::printf("module settle pass                 %8.1f ms\n", modulePass);
     std::printf("ratio                              %8.2f (target 1.5 at most)\n", modulePass / handLoop);
-
-    module.CloseModule();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -7,20 +7,19 @@
 //   bench_void [sales] [archive rows] [tickets] [days]    (off screen unless QT_QPA_PLATFORM says otherwise)
 #include "PassBench.h"
 
-#include "database/DatabaseBuilder.h"
 #include "database/SalesGenerator.h"
 #include "host/ModuleLibrary.h"
+#include "support/BalancingFrame.h"
 #include "support/ExpectedStatements.h"
+#include "support/TestHost.h"
+#include "support/TicketingTestDatabase.h"
 #include "tsql/Engine.h"
 
 #include "core/QtText.h"
 #include "data/Connection.h"
 #include "data/Query.h"
-#include "ui/DateTimePicker.h"
-#include "ui/Image.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
@@ -100,7 +99,7 @@ void voidByHand(tsql::Session& db, const std::string& ticketText, const std::str
                                   : value(account.resultSets.at(0), "orgaccount_id");
     if (payment == "2" || payment == "3") {
         const bool prepaid = payment == "2";
-        run(db, expected::ledgerEntry(archivedOrganisation, accountId, passTime, "1", "1",
+        run(db, expected::ledgerEntry(archivedOrganisation, accountId, passTime, "3", "1",
                                       (prepaid ? "" : "-") + listTotal, ticketId));
         run(db, expected::balanceUpdate(prepaid ? '+' : '-', listTotal, archivedOrganisation, payment));
     }
@@ -119,58 +118,37 @@ int main(int argc, char** argv) {
     const int days = argc > 4 ? std::atoi(argv[4]) : 100;
     const QString binDir = QCoreApplication::applicationDirPath();
 
-    QTemporaryDir folder;
-    const std::string path = folder.filePath("bench.db").toStdString();
     QElapsedTimer building;
     building.start();
-    {
-        auto session = ticketdb::createTicketingDatabase(path, (binDir + "/database").toStdString(), true);
-        ticketdb::SalesGeneratorOptions options;
-        options.rows = sales;
-        options.days = days;
-        options.lastDay = day.toString("yyyy-MM-dd").toStdString();
-        options.firstSerial = 90000000;
-        ticketdb::generateSales(*session, options);
-        session->execute(
-            "INSERT INTO InvalidTicket_Tbl (SaleInfo_TicketID, SaleInfo_TicketNO, TicketType_ID, "
-            "PaymentType_ID, Organization_ID, SaleInfo_TotalPrice, SaleInfo_SellTime, Terminal_ID, "
-            "SYSUser_ID, ProcessingUserID, ProcessingCase, ProcessingTime) SELECT TOP " +
-            std::to_string(archive) +
-            " SaleInfo_TicketID, SaleInfo_TicketNO, TicketType_ID, PaymentType_ID, "
-            "Organization_ID, SaleInfo_TotalPrice, SaleInfo_SellTime, Terminal_ID, SYSUser_ID, 1, "
-            "N'作废', '2023-12-01 10:00:00' FROM tbl_saleinfo ORDER BY SaleInfo_SellTime");
-    }
+    TicketingTestDatabase db(TicketingTestDatabase::Options{
+        .Scripts = binDir + "/database", .Fill = [&](tsql::Session& session) {
+            ticketdb::SalesGeneratorOptions options;
+            options.rows = sales;
+            options.days = days;
+            options.lastDay = day.toString("yyyy-MM-dd").toStdString();
+            options.firstSerial = 90000000;
+            ticketdb::generateSales(session, options);
+            session.execute(
+                "INSERT INTO InvalidTicket_Tbl (SaleInfo_TicketID, SaleInfo_TicketNO, TicketType_ID, "
+                "PaymentType_ID, Organization_ID, SaleInfo_TotalPrice, SaleInfo_SellTime, Terminal_ID, "
+                "SYSUser_ID, ProcessingUserID, ProcessingCase, ProcessingTime) SELECT TOP " +
+                std::to_string(archive) +
+                " SaleInfo_TicketID, SaleInfo_TicketNO, TicketType_ID, PaymentType_ID, "
+                "Organization_ID, SaleInfo_TotalPrice, SaleInfo_SellTime, Terminal_ID, SYSUser_ID, 1, "
+                "N'作废', '2023-12-01 10:00:00' FROM tbl_saleinfo ORDER BY SaleInfo_SellTime");
+        }});
     std::printf("database of %lld sales and %lld archive rows built in %.1f s\n", sales, archive,
                 Milliseconds(building) / 1000);
 
-    TADOConnection connection;
-    connection.OpenEmbedded(QString::fromStdString(path));
-    TADOQuery permissions;
-    permissions.SetConnection(&connection);
-    permissions.SQL()->Add(
-        UnicodeString("select BasicPopedom_NO from tbl_sysuserpopedom where sysuser_id = 1"));
-    permissions.Open();
     auto presenter = std::make_shared<AnsweringPresenter>();
     TApplication::SetPresenter(presenter);
-
-    BenchHost host;
+    TestHost host;
     ModuleLibrary module(binDir + "/Tovrask.so");
-    module.DllLoad(host.Record(connection, permissions));
-    QWidget* const window = host.panel->findChild<QWidget*>("AccountManage_F");
-    if (!window)
-        throw std::runtime_error("DllLoad showed no module window");
-    TImage& balancingTab = FindIn<TImage>(*window, "img_ProcessAccount");
-    balancingTab.OnClick(&balancingTab);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget* const frame = window->findChild<QWidget*>("ProccessAccount_F");
-    if (!frame)
-        throw std::runtime_error("the balancing tab shows no balancing frame");
-    FindIn<TDateTimePicker>(*frame, "dtp_startdate").SetDate(day);
-    FindIn<TDateTimePicker>(*frame, "dtp_enddate").SetDate(day);
-    TImage& search = FindIn<TImage>(*frame, "img_settlesearch");
-    TImage& process = FindIn<TImage>(*frame, "img_Process");
-    TADOQuery& list = FindIn<TADOQuery>(*frame, "qry_process");
-    search.OnClick(&search);
+    // The balancing tab chosen and the day's sales listed, as a user does it.
+    BalancingFrame frame(module, host, db);
+    frame.Search(day);
+    TADOConnection& connection = db.Connection();
+    TADOQuery& list = frame.List();
     const int listed = list.RecordCount();
 
     // The first tickets of the list marked for the module; the next as many kept for the hand.
@@ -201,11 +179,11 @@ int main(int argc, char** argv) {
         pass = Milliseconds(passTimer);
         passCpu = std::clock() - passCpu;
     };
-    process.OnClick(&process);
+    frame.ClickButton("img_Process");
     QCoreApplication::processEvents();
     std::printf("the module's pass said: %s\n", qPrintable(presenter->LastText.left(80)));
 
-    auto engine = tsql::Session::open(path);
+    auto engine = tsql::Session::open(db.Path().toStdString());
     QElapsedTimer handTimer;
     handTimer.start();
     const std::clock_t handStart = std::clock();
@@ -224,8 +202,5 @@ int main(int argc, char** argv) {
                 cpuMilliseconds(passCpu) / tickets);
     std::printf("ratio                                 %8.2f (target 2 at most)\n",
                 (pass / tickets) / (hand / static_cast<double>(byHand.size())));
-
-    module.CloseModule();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -1,11 +1,11 @@
 // Marks of the balancing list through the loaded module on a real embedded database: the
 // check-box strip of the grid clicked with the mouse, select-all, invert, the marked total,
 // the selected row's colours and the buttons' hover pictures.
-#include "BalancingFrame.h"
-#include "BalancingTestDatabase.h"
+#include "support/BalancingFrame.h"
 #include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TestStocks.h"
 #include "support/TextDifference.h"
 
 #include "ui/Animation.h"
@@ -19,7 +19,7 @@ namespace {
 
 // The marks of the working table on the server in the order of sale (T01 to T05, T'06):
 // "True", "False" or "" for none.
-QStringList workingMarks(BalancingTestDatabase& db) {
+QStringList workingMarks(TicketingTestDatabase& db) {
     return db.Column("select SeletedNo from #tovrask order by saleinfo_SellTime", "SeletedNo");
 }
 
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<BalancingTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<BalancingFrame> frame_;
 };
 
@@ -73,7 +73,8 @@ void BalancingMarksTest::initTestCase() {
 
 void BalancingMarksTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<BalancingTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Balancing});
     frame_ = std::make_unique<BalancingFrame>(*module_, *host_, *db_);
 }
 
@@ -107,7 +108,7 @@ void BalancingMarksTest::stripIsTheCheckBoxColumnBetweenStrictEdges() {
     QFETCH(int, offset);
     QFETCH(bool, toggles);
     QFETCH(QString, total);
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     QCOMPARE(frame_->Total(), QString("合计："));
     if (width != frame_->MarkColumn().Width())
         frame_->View().horizontalHeader()->resizeSection(0, width); // as a drag of the header's edge
@@ -125,7 +126,7 @@ void BalancingMarksTest::stripIsTheCheckBoxColumnBetweenStrictEdges() {
 }
 
 void BalancingMarksTest::emptyMarkBecomesFalseThenTrue() {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     db_->Execute("update #tovrask set SeletedNo = NULL where SaleInfo_ticketno = 'T01'");
     frame_->ClickButton("img_SubSelect"); // lists the working table again: every other row marked
     QCOMPARE(frame_->MarkOf("T01"), QString());
@@ -160,7 +161,7 @@ void BalancingMarksTest::twoClicksRestoreMarkAndTotal() {
     QFETCH(QString, mark);
     QFETCH(QString, between);
     QFETCH(QString, total);
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     if (markAll)
         frame_->ClickButton("img_allselect");
     const QStringList marks = workingMarks(*db_);
@@ -177,7 +178,7 @@ void BalancingMarksTest::twoClicksRestoreMarkAndTotal() {
 
 // The total is summed anew by the server: a mark set there behind the list's back shows up.
 void BalancingMarksTest::clickElsewhereRecomputesTotalOnly() {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     db_->Execute("update #tovrask set SeletedNo = 1 where SaleInfo_ticketno = 'T03'");
     db_->StartRecording();
 
@@ -229,7 +230,7 @@ void BalancingMarksTest::emptyListButtonsRunAndShowZero_data() {
 void BalancingMarksTest::emptyListButtonsRunAndShowZero() {
     QFETCH(QString, button);
     QFETCH(QStringList, sent);
-    frame_->Search(BalancingTestDatabase::SaleDay().addDays(1));
+    frame_->Search(BalancingStock::SaleDay().addDays(1));
     QVERIFY(frame_->List().Active());
     QCOMPARE(frame_->List().RecordCount(), 0);
     db_->StartRecording();
@@ -244,7 +245,7 @@ void BalancingMarksTest::emptyListButtonsRunAndShowZero() {
 }
 
 void BalancingMarksTest::invertSwapsMarksAndKeepsNone() {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     db_->Execute(
         "update #tovrask set SeletedNo = CASE SaleInfo_ticketno WHEN 'T01' THEN 1 WHEN 'T03' THEN NULL "
         "ELSE 0 END");
@@ -264,7 +265,7 @@ void BalancingMarksTest::invertSwapsMarksAndKeepsNone() {
 }
 
 void BalancingMarksTest::markAllThenInvertLeavesNothingMarked() {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
 
     frame_->ClickButton("img_allselect");
     QCOMPARE(workingMarks(*db_), QStringList(6, "True"));
@@ -278,7 +279,7 @@ void BalancingMarksTest::markAllThenInvertLeavesNothingMarked() {
 }
 
 void BalancingMarksTest::selectedRowIsDrawnLightYellow() {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     frame_->ClickCell("T04", "cxgrdbclmn_ItemNO");
     auto* const column = frame_->Find<TcxGridDBColumn>("cxgrdbclmn_TicketType_Name");
     const QImage drawn = frame_->View().viewport()->grab().toImage();

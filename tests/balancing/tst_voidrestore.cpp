@@ -2,12 +2,12 @@
 // the statements sent, byte for byte, and the rows of the sales, the archive, the
 // organisations, the accounts and the ledger afterwards; each ticket all or nothing when a
 // statement fails, and the failure reported instead of success.
-#include "BalancingFrame.h"
-#include "BalancingTestDatabase.h"
 #include "support/AuditTrailRows.h"
+#include "support/BalancingFrame.h"
 #include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TestStocks.h"
 #include "support/TextDifference.h"
 
 #include "ui/Animation.h"
@@ -34,26 +34,26 @@ QString amount(double value) {
 }
 
 // What the module sends to void one ticket, in order, with the pass's and the correction's time.
-QStringList voidBatches(const FixtureSale& sale, const QString& passTime, const QString& correctionTime) {
+QStringList voidBatches(const TestSale& sale, const QString& passTime, const QString& correctionTime) {
     const QString organisation = QString::number(sale.Organisation);
     const QString paymentType = QString::number(sale.PaymentType);
     QStringList batches{begin, expected::saleLookup(sale.Ticket), expected::refundLookup(sale.Ticket)};
     if (sale.Organisation != 0)
         batches << expected::organisationUpdate(QString::number(sale.Tourists - sale.Free),
-                                                amount(sale.Total), organisation);
+                                                amount(sale.Total.toDouble()), organisation);
     batches << expected::archiveAndDelete(operatorId, passTime, sale.Ticket)
             << expected::archiveLookup(sale.Ticket, passTime)
             << expected::accountLookup(organisation, paymentType);
     if (sale.PaymentType == 2 || sale.PaymentType == 3) {
         QString account = quoted(" ");
-        for (const FixtureAccount& candidate : BalancingTestDatabase::Accounts()) {
+        for (const FixtureAccount& candidate : BalancingStock::Accounts()) {
             if (candidate.Organisation == sale.Organisation && candidate.PaymentType == sale.PaymentType)
                 account = QString::number(candidate.Id);
         }
         const bool prepaid = sale.PaymentType == 2;
         batches << expected::ledgerEntry(organisation, account, correctionTime, terminalId, operatorId,
-                                         (prepaid ? "" : "-") + amount(sale.Total), sale.TicketId)
-                << expected::balanceUpdate(prepaid ? '+' : '-', amount(sale.Total), organisation,
+                                         (prepaid ? "" : "-") + amount(sale.Total.toDouble()), sale.TicketId)
+                << expected::balanceUpdate(prepaid ? '+' : '-', amount(sale.Total.toDouble()), organisation,
                                            paymentType);
     }
     batches << commit;
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<BalancingTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<BalancingFrame> frame_;
 };
 
@@ -157,7 +157,8 @@ void VoidRestoreTest::initTestCase() {
 
 void VoidRestoreTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<BalancingTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Balancing, .ThroughTds = kThroughTds});
     frame_ = std::make_unique<BalancingFrame>(*module_, *host_, *db_);
 }
 
@@ -168,7 +169,7 @@ void VoidRestoreTest::cleanup() {
 }
 
 void VoidRestoreTest::listAndMark(const QStringList& tickets) {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     for (const QString& ticket : tickets)
         frame_->ClickMark(ticket);
     for (const QString& ticket : tickets)
@@ -187,13 +188,13 @@ QStringList VoidRestoreTest::inListOrder(const QStringList& tickets) const {
 
 void VoidRestoreTest::verifyVoided(const QStringList& voided) {
     std::map<int, std::pair<int, double>> organisations;
-    for (const FixtureOrganisation& organisation : BalancingTestDatabase::Organisations())
+    for (const FixtureOrganisation& organisation : BalancingStock::Organisations())
         organisations[organisation.Id] = {organisation.SellSum, organisation.SellMoney};
     std::map<std::pair<int, int>, double> balances;
-    for (const FixtureAccount& account : BalancingTestDatabase::Accounts())
+    for (const FixtureAccount& account : BalancingStock::Accounts())
         balances[{account.Organisation, account.PaymentType}] = account.Balance;
     QStringList ledger;
-    for (const FixtureSale& sale : BalancingTestDatabase::Sales()) {
+    for (const TestSale& sale : BalancingStock::Sales()) {
         const QString where = "where SaleInfo_TicketNO = " + quoted(sale.Ticket);
         const bool gone = voided.contains(sale.Ticket);
         QCOMPARE(db_->Column("select SaleInfo_TicketID from tbl_saleinfo " + where, "SaleInfo_TicketID"),
@@ -204,16 +205,16 @@ void VoidRestoreTest::verifyVoided(const QStringList& voided) {
             continue;
         if (organisations.contains(sale.Organisation)) {
             organisations[sale.Organisation].first -= sale.Tourists - sale.Free;
-            organisations[sale.Organisation].second -= sale.Total;
+            organisations[sale.Organisation].second -= sale.Total.toDouble();
         }
         if (sale.PaymentType != 2 && sale.PaymentType != 3)
             continue;
-        const double change = sale.PaymentType == 2 ? sale.Total : -sale.Total;
+        const double change = sale.PaymentType == 2 ? sale.Total.toDouble() : -sale.Total.toDouble();
         QString account = " ";
         if (const auto found = balances.find({sale.Organisation, sale.PaymentType});
             found != balances.end()) {
             found->second += change;
-            for (const FixtureAccount& candidate : BalancingTestDatabase::Accounts()) {
+            for (const FixtureAccount& candidate : BalancingStock::Accounts()) {
                 if (candidate.Organisation == sale.Organisation && candidate.PaymentType == sale.PaymentType)
                     account = QString::number(candidate.Id);
             }
@@ -302,16 +303,15 @@ void VoidRestoreTest::twoTicketsVoidedInOnePass() {
              QStringList({"作废", "作废"}));
     const auto correctionTime = [&](const QString& ticket) {
         return db_->Value("select Orgstored_Time from tbl_orgstored where Saleinfo_ticketid = " +
-                              quoted(BalancingTestDatabase::Sale(ticket).TicketId),
+                              quoted(BalancingStock::Sale(ticket).TicketId),
                           "Orgstored_Time");
     };
     QVERIFY(passTimes[0] <= correctionTime(order[0]) && correctionTime(order[0]) <= correctionTime(order[1]));
     QVERIFY(correctionTime(order[1]) <= after);
 
     const QStringList expected =
-        voidBatches(BalancingTestDatabase::Sale(order[0]), passTimes[0], correctionTime(order[0])) +
-        voidBatches(BalancingTestDatabase::Sale(order[1]), passTimes[0], correctionTime(order[1])) +
-        searchBatches();
+        voidBatches(BalancingStock::Sale(order[0]), passTimes[0], correctionTime(order[0])) +
+        voidBatches(BalancingStock::Sale(order[1]), passTimes[0], correctionTime(order[1])) + searchBatches();
     // The pass's one audit row, after its tickets, in a transaction of its own.
     COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true), expected);
     QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "done", 2, 2, 0, "185.5")});
@@ -340,13 +340,14 @@ void VoidRestoreTest::eachKindOfTicketIsVoided() {
 
     QCOMPARE(messages(), QStringList{"平账成功！"});
     verifyVoided({ticket});
-    const FixtureSale& sale = BalancingTestDatabase::Sale(ticket);
+    const TestSale& sale = BalancingStock::Sale(ticket);
     const QString passTime = db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime");
     const QStringList correctionTimes =
         db_->Column("select Orgstored_Time from tbl_orgstored", "Orgstored_Time");
     COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true),
                  voidBatches(sale, passTime, correctionTimes.value(0)) + searchBatches());
-    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "done", 1, 1, 0, amount(sale.Total))});
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{auditRow("void", "done", 1, 1, 0, amount(sale.Total.toDouble()))});
     QVERIFY(!frame_->Tickets().contains(ticket));
 }
 
@@ -383,7 +384,7 @@ void VoidRestoreTest::failureLeavesThatTicketWhole() {
     verifyVoided({order[0]});
     const QStringList sent = db_->Sent();
     COMPARE_TEXT(sent.mid(0, firstTicketBatches),
-                 voidBatches(BalancingTestDatabase::Sale(order[0]),
+                 voidBatches(BalancingStock::Sale(order[0]),
                              db_->Value("select ProcessingTime from InvalidTicket_Tbl", "ProcessingTime"),
                              db_->Value("select Orgstored_Time from tbl_orgstored", "Orgstored_Time")));
     // Up to the failing one, then undone unless nothing was begun, then the pass audited in a
@@ -394,9 +395,10 @@ void VoidRestoreTest::failureLeavesThatTicketWhole() {
         QCOMPARE(rest[statement], rollback);
     QVERIFY(audittrail::InOwnTransaction(rest, rest.size() - 4));
     COMPARE_TEXT(rest.mid(rest.size() - 2), searchBatches());
-    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("void", "failed", 2, 1, 0,
-                                                          amount(BalancingTestDatabase::Sale(order[0]).Total),
-                                                          "票号 " + order[1] + " 失败：injected failure")});
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{auditRow("void", "failed", 2, 1, 0,
+                                  amount(BalancingStock::Sale(order[0]).Total.toDouble()),
+                                  "票号 " + order[1] + " 失败：injected failure")});
     QVERIFY(!frame_->Tickets().contains(order[0]));
     QVERIFY(frame_->Tickets().contains(order[1]));
     QCOMPARE(frame_->Total(), QString("合计："));
@@ -428,7 +430,7 @@ void VoidRestoreTest::ticketGoneFromSalesIsSkippedAndNamed() {
 // A list whose total is no number: the ticket fails before its ledger entry, and the
 // statements it had already sent are undone.
 void VoidRestoreTest::listTotalThatIsNoNumberFailsItsTicket() {
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     db_->Execute(
         "select ItemNO, SeletedNo, saleinfo_SellTime, SYSUser_Name, SaleInfo_ticketno, TicketType_Name, "
         "SaleInfo_TouristSum, SaleInfo_UnitPrice, CASE WHEN SaleInfo_ticketno = 'T01' THEN "
@@ -534,7 +536,7 @@ void VoidRestoreTest::manyTicketsShowProgress() {
                     "SYSUser_ID) VALUES ('C%1', 'M%1', 1, 1, 10, 0, '2024-03-05 10:%1:00', 1, 1)\n")
                 .arg(n, 2, 10, QChar('0'));
     db_->Execute(sales);
-    frame_->Search(BalancingTestDatabase::SaleDay());
+    frame_->Search(BalancingStock::SaleDay());
     frame_->ClickButton("img_allselect");
     const ProgressWatch watch;
 
@@ -666,9 +668,10 @@ void VoidRestoreTest::restoreFailureIsReported() {
                                      " 恢复失败：injected failure\n此前已恢复 1 张票，其后的票未处理。"});
     COMPARE_TEXT(audittrail::WithoutAuditRow(db_->Sent(), true),
                  QStringList({restoreBatch(order[0]), restoreBatch(order[1])}) + searchBatches());
-    QCOMPARE(audittrail::Rows(*db_), QStringList{auditRow("restore", "failed", 3, 1, 0,
-                                                          amount(BalancingTestDatabase::Sale(order[0]).Total),
-                                                          "票号 " + order[1] + " 失败：injected failure")});
+    QCOMPARE(audittrail::Rows(*db_),
+             QStringList{auditRow("restore", "failed", 3, 1, 0,
+                                  amount(BalancingStock::Sale(order[0]).Total.toDouble()),
+                                  "票号 " + order[1] + " 失败：injected failure")});
     const auto flag = [&](const QString& ticket) {
         return db_->Value("select SaleInfo_Flag from tbl_saleinfo where SaleInfo_TicketNO = " +
                               quoted(ticket),
@@ -741,7 +744,7 @@ void VoidRestoreTest::noTicketsListedSendNothing() {
     QFETCH(QString, message);
     QFETCH(QString, caption);
     if (search)
-        frame_->Search(BalancingTestDatabase::SaleDay().addDays(1));
+        frame_->Search(BalancingStock::SaleDay().addDays(1));
     db_->StartRecording();
 
     frame_->ClickButton(button.toUtf8().constData());

@@ -2,11 +2,11 @@
 // database: opened from both frames, searched by date range and operator, a pass's tickets, its
 // CSV export and the lists' export from the grids' context menus (byte-order mark, quoting,
 // exact amounts), and the permission codes each of them asks.
-#include "settlement/SettleFrame.h"
-#include "settlement/SettlementTestDatabase.h"
 #include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
+#include "support/SettleFrame.h"
 #include "support/TextDifference.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "core/QtText.h"
 #include "data/Query.h"
@@ -32,8 +32,8 @@ namespace {
 const QDate March5(2024, 3, 5);
 const QDate March7(2024, 3, 7);
 
-SettlementSale sale(const char* ticket, const char* price, bool cash, const char* time) {
-    return {ticket, price, cash, false, QStringLiteral("2024-03-05 ") + time};
+TestSale sale(const char* ticket, const char* price, bool cash, const char* time) {
+    return TestSale::Unsettled(ticket, price, cash, false, QStringLiteral("2024-03-05 ") + time);
 }
 
 // The rows of an open query, one column's text each.
@@ -90,7 +90,7 @@ private slots:
     void permissionCodes();
 
 private:
-    void setUp(const QList<SettlementSale>& sales);
+    void setUp(const QList<TestSale>& sales);
     QDialog& openHistory(const char* button = "btn_History");
     template <typename T> T& child(QWidget& parent, const char* name) {
         T* const found = parent.findChild<T*>(QString::fromUtf8(name));
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SettlementTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<SettleFrame> frame_;
     QTemporaryDir files_;
 };
@@ -121,9 +121,10 @@ void HistoryTest::cleanup() {
     presenter_.reset();
 }
 
-void HistoryTest::setUp(const QList<SettlementSale>& sales) {
+void HistoryTest::setUp(const QList<TestSale>& sales) {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SettlementTestDatabase>(sales);
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales});
     frame_ = std::make_unique<SettleFrame>(*module_, *host_, *db_);
 }
 

@@ -1,11 +1,11 @@
 // The filter bar of both frames through the loaded module: the name lists as the server
 // returns them, the check-all and check-none menus, and the start and end texts in any locale.
-#include "FrameProbe.h"
-#include "SalesTestDatabase.h"
 #include "support/ExpectedStatements.h"
+#include "support/FrameProbe.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
 #include "support/TextDifference.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "ui/Animation.h"
 
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SalesTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<FrameProbe> frame_;
 };
 
@@ -80,7 +80,7 @@ void FilterBarTest::listsFilledAtConstructionInServerOrder_data() {
 void FilterBarTest::listsFilledAtConstructionInServerOrder() {
     QFETCH(bool, settlement);
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, !settlement);
     db_->StartRecording();
 
@@ -131,7 +131,7 @@ void FilterBarTest::menusCheckAllOrNone() {
     QFETCH(QString, sellersShown);
     QFETCH(QString, paymentTypesShown);
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, settlement);
     frame_->Sellers().SetChecked(1, true); // O'Neil
 
@@ -163,7 +163,7 @@ void FilterBarTest::menusOnEmptyListsDoNothing_data() {
 void FilterBarTest::menusOnEmptyListsDoNothing() {
     QFETCH(bool, settlement);
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     db_->Execute("DELETE FROM dbo.tbl_paymenttype DELETE FROM dbo.tbl_sysuser");
     frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, settlement);
     QCOMPARE(frame_->Sellers().Count(), 0);
@@ -191,7 +191,7 @@ void FilterBarTest::menusOnEmptyListsDoNothing() {
 // One day with a later time of day on the start picker: accepted, and the times are fixed.
 void FilterBarTest::onlyTheDatesOfThePickersCount() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, false);
     frame_->StartDate().SetDateTime(TDateTime::FromParts(2024, 3, 6, 23, 30));
     frame_->EndDate().SetDateTime(TDateTime::FromParts(2024, 3, 6, 1, 15));
@@ -220,7 +220,7 @@ void FilterBarTest::rangeTextsAreTheSameInEveryLocale() {
     QLocale::setDefault(locale);
     host_->MainForm->setLocale(locale);
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, true);
     QCOMPARE(frame_->StartDate().locale(), locale);
     frame_->SetRange(QDate(2024, 3, 5), QDate(2024, 3, 7));

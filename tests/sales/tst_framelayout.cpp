@@ -1,9 +1,9 @@
 // What the two frames look like when the module window shows them: the filter bar's places,
 // fonts and colours, the grid's columns and styles, and the search button's hover pictures.
-#include "FrameProbe.h"
-#include "SalesTestDatabase.h"
+#include "support/FrameProbe.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "data/DataSource.h"
 #include "ui/Animation.h"
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SalesTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<FrameProbe> frame_;
 };
 
@@ -103,7 +103,7 @@ void FrameLayoutTest::initTestCase() {
 
 void FrameLayoutTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
 }
 
 void FrameLayoutTest::cleanup() {

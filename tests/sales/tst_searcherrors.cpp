@@ -1,8 +1,8 @@
 // Which errors the working-table search wraps: a framework error becomes a new Exception with
 // the variant's prefix; an error of any other class leaves the search as it was raised.
 #include "FilterControls.h"
-#include "SalesTestDatabase.h"
 #include "support/RecordingPresenter.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "sales/WorkingTableSearch.h"
 
@@ -27,14 +27,14 @@ private slots:
 
 private:
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SalesTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<FilterControls> bar_;
 };
 
 void SearchErrorsTest::init() {
     InitializeModuleVariables();
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     ModuleConnection = &db_->Connection();
     DllInterface.QryPopedom = &db_->Permissions();
     bar_ = std::make_unique<FilterControls>();

@@ -1,11 +1,11 @@
 // The working-table search of both frames on a real embedded database: the exact text sent,
 // the rows the grid then holds, and what a refused or failing search leaves behind.
-#include "FrameProbe.h"
-#include "SalesTestDatabase.h"
 #include "support/ExpectedStatements.h"
+#include "support/FrameProbe.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestHost.h"
 #include "support/TextDifference.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "core/Exception.h"
 #include "core/QtText.h"
@@ -76,7 +76,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SalesTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<FrameProbe> frame_;
 };
 
@@ -95,7 +95,7 @@ void WorkingTableSearchTest::cleanup() {
 void WorkingTableSearchTest::setUp(bool settlement) {
     cleanup();
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     frame_ = std::make_unique<FrameProbe>(*module_, *host_, *db_, settlement);
     db_->StartRecording();
 }
@@ -281,7 +281,7 @@ void WorkingTableSearchTest::everyTickedSellerOfManyIsListed() {
     QFETCH(bool, settlement);
     cleanup();
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SalesTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Search});
     QString rows;
     for (int n = 100; n < 420; ++n)
         rows += QStringLiteral(

@@ -4,8 +4,8 @@
 //
 //   handover_pictures OUTPUT_FOLDER   (TOV_SOURCE_DIR names the source tree)
 #include "ModalDialog.h"
-#include "SettleFrame.h"
 #include "support/RecordingPresenter.h"
+#include "support/SettleFrame.h"
 #include "support/TicketingTestDatabase.h"
 
 #include "ui/Animation.h"

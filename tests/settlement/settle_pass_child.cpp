@@ -2,7 +2,7 @@
 // as the host loads it, on the database file named by the first argument; it lists 5 March
 // 2024, answers the confirmation with OK and settles. Its output tells the parent how far it
 // got: "confirmed", then "row N" as the Nth settle statement is sent, then "done".
-#include "SettleFrame.h"
+#include "support/SettleFrame.h"
 
 #include "core/QtText.h"
 #include "data/Connection.h"

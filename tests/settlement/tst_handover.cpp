@@ -4,11 +4,11 @@
 // from the settlement history, and two terminals on one database file.
 #include "ModalDialog.h"
 #include "PdfText.h"
-#include "SettleFrame.h"
 #include "SettlementRecordRows.h"
-#include "SettlementTestDatabase.h"
 #include "support/RecordingPresenter.h"
 #include "support/SecondTerminal.h"
+#include "support/SettleFrame.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "core/QtText.h"
 #include "ui/Application.h"
@@ -33,9 +33,9 @@ namespace {
 const QDate March5(2024, 3, 5);
 
 // Cash: 0.1 + 0.2 + 100 sold, 30 refunded: 70.3 expected. Stored-value card: 50.
-QList<SettlementSale> sales() {
+QList<TestSale> sales() {
     const auto sale = [](const char* ticket, const char* price, bool cash, bool refund, const char* time) {
-        return SettlementSale{ticket, price, cash, refund, QStringLiteral("2024-03-05 ") + time};
+        return TestSale::Unsettled(ticket, price, cash, refund, QStringLiteral("2024-03-05 ") + time);
     };
     return {sale("C01", "0.1", true, false, "09:00:00"), sale("C02", "0.2", true, false, "09:01:00"),
             sale("C03", "100", true, false, "09:02:00"), sale("C04", "30", true, true, "09:03:00"),
@@ -119,7 +119,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SettlementTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<SettleFrame> frame_;
     QTemporaryDir dir_;
 };
@@ -139,7 +139,8 @@ void HandoverTest::cleanup() {
 void HandoverTest::setUp() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SettlementTestDatabase>(sales());
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales()});
     TDllInterface record = host_->Record(&db_->Connection(), &db_->Permissions());
     record.ScenicName = UnicodeString(u"云栖峡");
     record.TerminalName = UnicodeString(u"东门1号窗口");

@@ -1,7 +1,7 @@
 // The hand-over slip read from a settlement record on a real database and written as a PDF
 // file, checked through the text poppler's pdftotext reads from it: every line in its order.
 #include "PdfText.h"
-#include "SettlementTestDatabase.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "core/Exception.h"
 #include "core/QtText.h"
@@ -53,12 +53,12 @@ private slots:
 private:
     QString pdfOf(std::int64_t id);
 
-    std::unique_ptr<SettlementTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     QTemporaryDir dir_;
 };
 
 void HandoverSlipTest::init() {
-    db_ = std::make_unique<SettlementTestDatabase>(QList<SettlementSale>{});
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{.Stock = TestStock::Plain});
     db_->Execute(QString::fromUtf8(records));
 }
 

@@ -1,12 +1,12 @@
 // The settle action through the loaded module on a real embedded database: the checks before
 // it, the statements sent, the rows stamped in Tbl_SaleInfo, and a row that fails.
-#include "SettleFrame.h"
 #include "SettlementRecordRows.h"
-#include "SettlementTestDatabase.h"
 #include "support/AuditTrailRows.h"
 #include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
+#include "support/SettleFrame.h"
 #include "support/TextDifference.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "ui/Animation.h"
 #include "ui/Application.h"
@@ -19,8 +19,6 @@
 
 #include <memory>
 #include <optional>
-
-Q_DECLARE_METATYPE(SettlementSale)
 
 namespace {
 
@@ -35,8 +33,8 @@ QStringList searchedAgain() {
 }
 
 // Sold on 5 March at the given time of day, paid by stored-value card.
-SettlementSale soldAt(const char* ticket, const char* time, bool cash = false) {
-    return {ticket, "10", cash, false, QStringLiteral("2024-03-05 ") + time};
+TestSale soldAt(const char* ticket, const char* time, bool cash = false) {
+    return TestSale::Unsettled(ticket, "10", cash, false, QStringLiteral("2024-03-05 ") + time);
 }
 
 QImage picture(const char* name) {
@@ -93,14 +91,14 @@ private slots:
     void hoverPictures();
 
 private:
-    void setUp(const QList<SettlementSale>& sales);
+    void setUp(const QList<TestSale>& sales);
     // The settlement date and flag of a ticket in Tbl_SaleInfo: "date|flag", the date empty when NULL.
     QString stamp(const QString& ticket);
 
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SettlementTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<SettleFrame> frame_;
 };
 
@@ -116,9 +114,10 @@ void SettleTest::cleanup() {
     presenter_.reset();
 }
 
-void SettleTest::setUp(const QList<SettlementSale>& sales) {
+void SettleTest::setUp(const QList<TestSale>& sales) {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SettlementTestDatabase>(sales);
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales, .ThroughTds = kThroughTds});
     frame_ = std::make_unique<SettleFrame>(*module_, *host_, *db_);
 }
 
@@ -215,14 +214,14 @@ void SettleTest::confirmationInARealMessageBox() {
 }
 
 void SettleTest::settlesEveryListedRowAtOneTime_data() {
-    QTest::addColumn<QList<SettlementSale>>("sales");
+    QTest::addColumn<QList<TestSale>>("sales");
     QTest::addColumn<QStringList>("listed");   // in grid order: by sale time
     QTest::addColumn<QString>("totals");       // of the record: "net income|expected cash"
     QTest::addColumn<QStringList>("payments"); // of the record
     // The audit row: "action|outcome|user id|user|terminal id|terminal no|listed|done|skipped|amount|cash"
 
-    SettlementSale cashRefund = soldAt("T04", "08:00:00", true);
-    cashRefund.refund = true;
+    TestSale cashRefund = soldAt("T04", "08:00:00", true);
+    cashRefund.Refund = true;
     QTest::newRow("three rows, listed by sale time")
         << QList{soldAt("T02", "10:00:00"), soldAt("T01", "09:00:00", true), soldAt("T03", "11:00:00")}
         << QStringList{"T01", "T02", "T03"} << "30|10" << QStringList{"储值卡|2|20|0|0", "现金|1|10|0|0"};
@@ -234,11 +233,11 @@ void SettleTest::settlesEveryListedRowAtOneTime_data() {
 }
 
 void SettleTest::settlesEveryListedRowAtOneTime() {
-    QFETCH(QList<SettlementSale>, sales);
+    QFETCH(QList<TestSale>, sales);
     QFETCH(QStringList, listed);
     QFETCH(QString, totals);
     QFETCH(QStringList, payments);
-    sales.append({"T09", "10", true, false, "2024-03-08 09:00:00"}); // outside the range
+    sales.append(TestSale::Unsettled("T09", "10", true, false, "2024-03-08 09:00:00")); // outside the range
     setUp(sales);
     frame_->Search(March5, March7);
     QCOMPARE(frame_->Tickets(), listed);
@@ -307,7 +306,7 @@ void SettleTest::settlesEveryListedRowAtOneTime() {
 // floating point cannot hold, a refund larger than the cash sales, and a large amount.
 void SettleTest::recordSumsExactlyWhatWasStamped() {
     const auto sale = [](const char* ticket, const char* price, bool cash, bool refund, const char* time) {
-        return SettlementSale{ticket, price, cash, refund, QStringLiteral("2024-03-05 ") + time};
+        return TestSale::Unsettled(ticket, price, cash, refund, QStringLiteral("2024-03-05 ") + time);
     };
     setUp({sale("T01", "0.1", true, false, "09:00:00"), sale("T02", "0.2", true, false, "09:01:00"),
            sale("T03", "35.5", false, false, "09:02:00"), sale("T04", "0.7", true, true, "09:03:00"),
@@ -466,12 +465,13 @@ void SettleTest::auditRowThatFailsUndoesThePass() {
 
 // A long list shows its progress while it is settled, under a busy cursor.
 void SettleTest::longListShowsProgressUnderBusyCursor() {
-    QList<SettlementSale> sales;
+    QList<TestSale> sales;
     for (int n = 0; n < 250; ++n)
-        sales.append({QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0')), "10", false, false,
-                      QStringLiteral("2024-03-05 %1:%2:00")
-                          .arg(8 + n / 60, 2, 10, QLatin1Char('0'))
-                          .arg(n % 60, 2, 10, QLatin1Char('0'))});
+        sales.append(TestSale::Unsettled(QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0')), "10", false,
+                                         false,
+                                         QStringLiteral("2024-03-05 %1:%2:00")
+                                             .arg(8 + n / 60, 2, 10, QLatin1Char('0'))
+                                             .arg(n % 60, 2, 10, QLatin1Char('0'))));
     setUp(sales);
     frame_->Search(March5, March7);
     QCOMPARE(frame_->Tickets().size(), 250);

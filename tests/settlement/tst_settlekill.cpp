@@ -1,6 +1,6 @@
 // A settle pass killed with SIGKILL in a real child process, at points from before the first
 // statement to after the last: the sales are then either all settled, with one time, or none.
-#include "SettlementTestDatabase.h"
+#include "support/TicketingTestDatabase.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -20,18 +20,20 @@ private slots:
     void killedPassSettlesAllOrNone();
 
 private:
-    std::unique_ptr<SettlementTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
 };
 
 void SettleKillTest::initTestCase() {
-    QList<SettlementSale> sales;
+    QList<TestSale> sales;
     for (int n = 0; n < kSales; ++n)
-        sales.append({QStringLiteral("K%1").arg(n, 5, 10, QLatin1Char('0')), "10", n % 2 == 0, false,
-                      QStringLiteral("2024-03-05 %1:%2:%3")
-                          .arg(8 + n / 3600, 2, 10, QLatin1Char('0'))
-                          .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
-                          .arg(n % 60, 2, 10, QLatin1Char('0'))});
-    db_ = std::make_unique<SettlementTestDatabase>(sales);
+        sales.append(TestSale::Unsettled(QStringLiteral("K%1").arg(n, 5, 10, QLatin1Char('0')), "10",
+                                         n % 2 == 0, false,
+                                         QStringLiteral("2024-03-05 %1:%2:%3")
+                                             .arg(8 + n / 3600, 2, 10, QLatin1Char('0'))
+                                             .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
+                                             .arg(n % 60, 2, 10, QLatin1Char('0'))));
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales});
 }
 
 void SettleKillTest::killedPassSettlesAllOrNone_data() {

@@ -1,11 +1,11 @@
 // The settlement frame's net income and net cash, through the loaded module on a real
 // embedded database: the statements sent after a search, the label texts, and a total the
 // database cannot give.
-#include "SettleFrame.h"
-#include "SettlementTestDatabase.h"
 #include "support/ExpectedStatements.h"
 #include "support/RecordingPresenter.h"
+#include "support/SettleFrame.h"
 #include "support/TextDifference.h"
+#include "support/TicketingTestDatabase.h"
 
 #include "ui/Animation.h"
 #include "ui/Application.h"
@@ -14,19 +14,17 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(SettlementSale)
-
 namespace {
 
 const QDate March5(2024, 3, 5);
 const QDate March7(2024, 3, 7);
 
-SettlementSale sale(const char* ticket, const char* total, bool cash) {
-    return {ticket, total, cash, false};
+TestSale sale(const char* ticket, const char* total, bool cash) {
+    return TestSale::Unsettled(ticket, total, cash, false);
 }
 
-SettlementSale refund(const char* ticket, const char* total, bool cash) {
-    return {ticket, total, cash, true};
+TestSale refund(const char* ticket, const char* total, bool cash) {
+    return TestSale::Unsettled(ticket, total, cash, true);
 }
 
 QStringList afterSearch(const QStringList& totals) {
@@ -50,13 +48,13 @@ private slots:
     void totalTheDatabaseCannotGiveIsUnknown();
 
 private:
-    void setUp(const QList<SettlementSale>& sales);
+    void setUp(const QList<TestSale>& sales);
 
     QLocale startLocale_;
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<SettlementTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<SettleFrame> frame_;
 };
 
@@ -73,15 +71,16 @@ void SettlementTotalsTest::cleanup() {
     QLocale::setDefault(startLocale_);
 }
 
-void SettlementTotalsTest::setUp(const QList<SettlementSale>& sales) {
+void SettlementTotalsTest::setUp(const QList<TestSale>& sales) {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<SettlementTestDatabase>(sales);
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales});
     frame_ = std::make_unique<SettleFrame>(*module_, *host_, *db_);
     db_->StartRecording();
 }
 
 void SettlementTotalsTest::labelsShowTheListsTotals_data() {
-    QTest::addColumn<QList<SettlementSale>>("sales");
+    QTest::addColumn<QList<TestSale>>("sales");
     QTest::addColumn<QString>("locale"); // empty: the locale the suite started with
     QTest::addColumn<QString>("income");
     QTest::addColumn<QString>("cash");
@@ -100,7 +99,7 @@ void SettlementTotalsTest::labelsShowTheListsTotals_data() {
         << QList{sale("T01", "50", true), refund("T02", "30", true), sale("T03", "40", false)} << ""
         << "总收入金额：60 元"
         << "应上交现金：20 元";
-    QTest::newRow("empty list") << QList<SettlementSale>{} << ""
+    QTest::newRow("empty list") << QList<TestSale>{} << ""
                                 << "总收入金额：0 元"
                                 << "应上交现金：0 元";
     QTest::newRow("a fraction") << QList{sale("T01", "35.5", true)} << "C"
@@ -112,7 +111,7 @@ void SettlementTotalsTest::labelsShowTheListsTotals_data() {
 }
 
 void SettlementTotalsTest::labelsShowTheListsTotals() {
-    QFETCH(QList<SettlementSale>, sales);
+    QFETCH(QList<TestSale>, sales);
     QFETCH(QString, locale);
     QFETCH(QString, income);
     QFETCH(QString, cash);

@@ -8,9 +8,9 @@
 //
 // Commands: settle-search FROM TO (dates yyyy-mm-dd, on the settlement frame), settle,
 // balance-search DAY (on the balancing frame), mark TICKET, void, restore, quit.
-#include "balancing/BalancingFrame.h"
-#include "settlement/SettleFrame.h"
+#include "support/BalancingFrame.h"
 #include "support/RecordingPresenter.h"
+#include "support/SettleFrame.h"
 #include "support/TestHost.h"
 
 #include "core/QtText.h"

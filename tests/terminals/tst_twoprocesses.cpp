@@ -1,8 +1,8 @@
 // Two ticket-office terminals as two processes on one tsql-server, each the built module in a
 // terminal-driver process with its own ODBC connection through FreeTDS: a stale list settled,
 // and the same tickets voided by both. The rows in the database are read afterwards.
-#include "balancing/BalancingTestDatabase.h"
 #include "settlement/SettlementRecordRows.h"
+#include "support/TestStocks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +59,7 @@ class TwoProcessesTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<BalancingTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
 
     QString settledAt(const QString& ticket) {
         return db_->Value("select saleinfosettlement_date from tbl_saleinfo where SaleInfo_TicketNO = '" +
@@ -69,7 +69,8 @@ private:
 
 private slots:
     void init() {
-        db_ = std::make_unique<BalancingTestDatabase>();
+        db_ = std::make_unique<TicketingTestDatabase>(
+            TicketingTestDatabase::Options{.Stock = TestStock::Balancing, .ThroughTds = true});
         QVERIFY(!db_->ServerConnectionString().isEmpty());
     }
 

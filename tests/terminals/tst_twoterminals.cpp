@@ -1,14 +1,14 @@
 // Two terminals on one database file, each an instance of the loaded module with its own
 // connection: a list left open while the other terminal settles, voids or holds the write lock.
 // Every case checks the rows in the database and the messages each cashier was shown.
-#include "balancing/BalancingFrame.h"
-#include "balancing/BalancingTestDatabase.h"
-#include "settlement/SettleFrame.h"
 #include "settlement/SettlementRecordRows.h"
 #include "support/AuditTrailRows.h"
+#include "support/BalancingFrame.h"
 #include "support/RecordingPresenter.h"
 #include "support/SecondTerminal.h"
+#include "support/SettleFrame.h"
 #include "support/TestHost.h"
+#include "support/TestStocks.h"
 
 #include "tsql/Engine.h"
 #include "ui/Animation.h"
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<TestHost> host_;
     std::unique_ptr<ModuleLibrary> module_;
     std::unique_ptr<PresenterScope> presenter_;
-    std::unique_ptr<BalancingTestDatabase> db_;
+    std::unique_ptr<TicketingTestDatabase> db_;
     std::unique_ptr<SecondTerminal> other_;
 };
 
@@ -65,7 +65,8 @@ void TwoTerminalsTest::initTestCase() {
 
 void TwoTerminalsTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<BalancingTestDatabase>();
+    db_ = std::make_unique<TicketingTestDatabase>(
+        TicketingTestDatabase::Options{.Stock = TestStock::Balancing, .ThroughTds = kThroughTds});
     other_ = std::make_unique<SecondTerminal>(*host_, [this](TADOConnection& c) { db_->OpenAnother(c); });
 }
 

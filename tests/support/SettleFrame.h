@@ -1,5 +1,5 @@
-// The module loaded as the host loads it and shown in the host's panel on a settlement test
-// database; its settlement frame, shown first, with the controls the suites use.
+// The module loaded as the host loads it and shown in the host's panel on a test database;
+// its settlement frame, shown first, with the controls the suites use.
 #pragma once
 
 #include "host/ModuleLibrary.h"
@@ -16,12 +16,12 @@
 #include <stdexcept>
 #include <string>
 
-class SettlementTestDatabase;
+class TicketingTestDatabase;
 struct TDllInterface;
 
 class SettleFrame {
 public:
-    SettleFrame(ModuleLibrary& module, TestHost& host, SettlementTestDatabase& db);
+    SettleFrame(ModuleLibrary& module, TestHost& host, TicketingTestDatabase& db);
     // The module shown with the given record (another terminal's connection and panel).
     SettleFrame(ModuleLibrary& module, const TDllInterface& record);
     // Closes the module window and lets the event loop free it.

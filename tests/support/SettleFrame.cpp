@@ -1,13 +1,13 @@
 #include "SettleFrame.h"
 
-#include "SettlementTestDatabase.h"
+#include "TicketingTestDatabase.h"
 
 #include "core/QtText.h"
 #include "ui/DateTimePicker.h"
 
 #include <QtTest>
 
-SettleFrame::SettleFrame(ModuleLibrary& module, TestHost& host, SettlementTestDatabase& db)
+SettleFrame::SettleFrame(ModuleLibrary& module, TestHost& host, TicketingTestDatabase& db)
     : SettleFrame(module, host.Record(&db.Connection(), &db.Permissions())) {}
 
 SettleFrame::SettleFrame(ModuleLibrary& module, const TDllInterface& record) : module_(module) {

@@ -1,10 +1,10 @@
 #include "FrameProbe.h"
 
-#include "SalesTestDatabase.h"
+#include "TicketingTestDatabase.h"
 
 #include <QtTest>
 
-FrameProbe::FrameProbe(ModuleLibrary& module, TestHost& host, SalesTestDatabase& db, bool settlement)
+FrameProbe::FrameProbe(ModuleLibrary& module, TestHost& host, TicketingTestDatabase& db, bool settlement)
     : module_(module) {
     module_.DllLoad(host.Record(&db.Connection(), &db.Permissions()));
     window_ = host.Panel->findChild<QWidget*>(QStringLiteral("AccountManage_F"));

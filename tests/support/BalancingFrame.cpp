@@ -1,13 +1,13 @@
 #include "BalancingFrame.h"
 
-#include "BalancingTestDatabase.h"
+#include "TicketingTestDatabase.h"
 
 #include "core/QtText.h"
 #include "ui/DateTimePicker.h"
 
 #include <QtTest>
 
-BalancingFrame::BalancingFrame(ModuleLibrary& module, TestHost& host, BalancingTestDatabase& db)
+BalancingFrame::BalancingFrame(ModuleLibrary& module, TestHost& host, TicketingTestDatabase& db)
     : BalancingFrame(module, host.Record(&db.Connection(), &db.Permissions())) {}
 
 BalancingFrame::BalancingFrame(ModuleLibrary& module, const TDllInterface& record) : module_(module) {

@@ -19,13 +19,13 @@
 #include <stdexcept>
 #include <string>
 
-class SalesTestDatabase;
+class TicketingTestDatabase;
 
 class FrameProbe {
 public:
     // DllLoad with the database's connection and permission query, then a click on the
     // balancing tab unless the settlement frame is wanted.
-    FrameProbe(ModuleLibrary& module, TestHost& host, SalesTestDatabase& db, bool settlement);
+    FrameProbe(ModuleLibrary& module, TestHost& host, TicketingTestDatabase& db, bool settlement);
     // Closes the module window and lets the event loop free it.
     ~FrameProbe();
 

@@ -1,5 +1,5 @@
-// The module loaded as the host loads it, shown in the host's panel on the balancing test
-// database with the balancing tab chosen; the frame's controls found by name and driven with
+// The module loaded as the host loads it, shown in the host's panel on a test database with
+// the balancing tab chosen; the frame's controls found by name and driven with
 // real mouse events.
 #pragma once
 
@@ -18,14 +18,14 @@
 #include <stdexcept>
 #include <string>
 
-class BalancingTestDatabase;
+class TicketingTestDatabase;
 struct TDllInterface;
 
 class BalancingFrame {
 public:
     // DllLoad with the database's connection and permission query, then a click on the
     // balancing tab.
-    BalancingFrame(ModuleLibrary& module, TestHost& host, BalancingTestDatabase& db);
+    BalancingFrame(ModuleLibrary& module, TestHost& host, TicketingTestDatabase& db);
     // The same with the given record (another terminal's connection and panel).
     BalancingFrame(ModuleLibrary& module, const TDllInterface& record);
     // Closes the module window and lets the event loop free it.
