@@ -149,20 +149,7 @@ void ModuleStatementsTest::searchAndTotals() {
               db_->execute(expected::search(list, payments, sellers, start, end).toStdString());
               table = query(*db_, expected::reopen(list).toStdString()));
 
-    QStringList expectedColumns{"ItemNO",
-                                "SeletedNo",
-                                "saleinfo_SellTime",
-                                "SYSUser_Name",
-                                "SaleInfo_ticketno",
-                                "TicketType_Name",
-                                "SaleInfo_TouristSum",
-                                "SaleInfo_UnitPrice",
-                                "SaleInfo_TotalPrice",
-                                "PaymentType_Name",
-                                "SaleInfo_CheckFlag",
-                                "saleinfo_SettlementStatues",
-                                settlement ? "SaleInfo_CancelFlag" : "saleinfo_flag"};
-    QCOMPARE(columnNames(table), expectedColumns);
+    QCOMPARE(columnNames(table), expected::workingTableColumns(list));
     QStringList listed = column(table, 4);
     if (!settlement) {
         listed.sort(); // the balancing grid shows the server's order

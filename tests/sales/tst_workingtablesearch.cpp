@@ -168,10 +168,7 @@ void WorkingTableSearchTest::sendsEightLinesAndListsTheirRows() {
     QCOMPARE(
         db_->Column("select SaleInfo_ticketno from #tovrask order by SaleInfo_ticketno", "SaleInfo_ticketno"),
         tickets);
-    const QStringList columns = columnNames(frame_->Grid());
-    QCOMPARE(columns.size(), 13);
-    QCOMPARE(columns.first(), QString("ItemNO"));
-    QCOMPARE(columns.last(), settlement ? QString("SaleInfo_CancelFlag") : QString("saleinfo_flag"));
+    QCOMPARE(columnNames(frame_->Grid()), expected::workingTableColumns(list(settlement)));
     QStringList numbers = gridColumn(frame_->Grid(), "ItemNO");
     std::sort(numbers.begin(), numbers.end());
     QStringList expectedNumbers;
@@ -265,7 +262,7 @@ void WorkingTableSearchTest::secondSearchReplacesTheFirstTable() {
                  QStringList({searchBatch(false, " ('','李四,','2024-03-05 00:00:00','2024-03-07 23:59:59')"),
                               reopenBatch(false)}));
     QCOMPARE(gridColumn(frame_->Grid(), "SaleInfo_ticketno"), QStringList{"T03"});
-    QCOMPARE(columnNames(frame_->Grid()).last(), QString("saleinfo_flag"));
+    QCOMPARE(columnNames(frame_->Grid()), expected::workingTableColumns(expected::List::Balancing));
     QCOMPARE(db_->Column("select SaleInfo_ticketno from #tovrask", "SaleInfo_ticketno"), QStringList{"T03"});
 }
 

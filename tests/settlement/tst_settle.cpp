@@ -424,8 +424,8 @@ void SettleTest::failureSettlesNothing() {
     QVERIFY(audittrail::InOwnTransaction(sent, audited));
     QVERIFY(sent.indexOf(expected::rollback()) < audited);
     QCOMPARE(sent.contains(expected::rollback()), rollbackSent);
-    // Searched again: the list and the totals are the database's.
-    QCOMPARE(sent.count(searchedAgain().front()), 1);
+    // Then searched again: the list and the totals are the database's.
+    COMPARE_TEXT(sent.mid(audited + 2), searchedAgain() << expected::netIncome() << expected::netCash());
     QCOMPARE(frame_->Tickets(), QStringList({"T01", "T02", "T03"}));
     QCOMPARE(frame_->Income(), QString("总收入金额：30 元"));
     QCOMPARE(frame_->Cash(), QString("应上交现金：10 元"));

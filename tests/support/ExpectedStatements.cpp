@@ -94,6 +94,22 @@ QString reopen(List list) {
                                            : " SELECT * FROM #tovrask "});
 }
 
+QStringList workingTableColumns(List list) {
+    return {"ItemNO",
+            "SeletedNo",
+            "saleinfo_SellTime",
+            "SYSUser_Name",
+            "SaleInfo_ticketno",
+            "TicketType_Name",
+            "SaleInfo_TouristSum",
+            "SaleInfo_UnitPrice",
+            "SaleInfo_TotalPrice",
+            "PaymentType_Name",
+            "SaleInfo_CheckFlag",
+            "saleinfo_SettlementStatues",
+            list == List::Settlement ? "SaleInfo_CancelFlag" : "saleinfo_flag"};
+}
+
 QString netIncome() {
     return lines({" Declare @total money,@cancel money ,@countrefund integer,@countsell integer  select "
                   "@countrefund=count(*) from #tovrask where SaleInfo_CancelFlag='退票'  select "

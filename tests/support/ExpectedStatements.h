@@ -32,6 +32,8 @@ QString search(List list, const QString& payments, const QString& sellers, const
                const QString& end);
 // Opens the working table for the list's grid.
 QString reopen(List list);
+// The working table's columns, in order, as the search selects them.
+QStringList workingTableColumns(List list);
 
 // The settlement list's net income and net cash (one row, column totalprice).
 QString netIncome();

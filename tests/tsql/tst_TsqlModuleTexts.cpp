@@ -45,7 +45,15 @@ private:
     std::unique_ptr<tsql::Session> session_;
     int databases_ = 0;
 
-    tsql::BatchResult exec(const std::string& text) { return session_->execute(text); }
+    // A failing batch is named with the engine's message before the test fails on it.
+    tsql::BatchResult exec(const std::string& text) {
+        try {
+            return session_->execute(text);
+        } catch (const std::exception& error) {
+            qWarning("the batch failed: %s\n%s", error.what(), text.c_str());
+            throw;
+        }
+    }
     tsql::ResultSet open(const std::string& text) {
         tsql::BatchResult r = exec(text);
         if (r.resultSets.empty())
