@@ -157,8 +157,8 @@ void VoidRestoreTest::initTestCase() {
 
 void VoidRestoreTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<TicketingTestDatabase>(
-        TicketingTestDatabase::Options{.Stock = TestStock::Balancing, .ThroughTds = kThroughTds});
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{
+        .Stock = TestStock::Balancing, .ThroughTds = TicketingTestDatabase::ThroughTdsAsked()});
     frame_ = std::make_unique<BalancingFrame>(*module_, *host_, *db_);
 }
 

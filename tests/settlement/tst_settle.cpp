@@ -116,8 +116,8 @@ void SettleTest::cleanup() {
 
 void SettleTest::setUp(const QList<TestSale>& sales) {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<TicketingTestDatabase>(
-        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales, .ThroughTds = kThroughTds});
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{
+        .Stock = TestStock::Plain, .Sales = sales, .ThroughTds = TicketingTestDatabase::ThroughTdsAsked()});
     frame_ = std::make_unique<SettleFrame>(*module_, *host_, *db_);
 }
 

@@ -62,6 +62,10 @@ TestSale TestSale::Unsettled(const QString& ticket, const QString& total, bool c
             .Flag = 1};
 }
 
+bool TicketingTestDatabase::ThroughTdsAsked() {
+    return qEnvironmentVariableIsSet("TOV_THROUGH_TDS");
+}
+
 TicketingTestDatabase::TicketingTestDatabase(qint64 userId, const QStringList& refused)
     : TicketingTestDatabase(Options{.UserId = userId, .Refused = refused}) {}
 

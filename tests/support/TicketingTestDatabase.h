@@ -46,14 +46,6 @@ struct TestSale {
 };
 Q_DECLARE_METATYPE(TestSale)
 
-// Whether this suite reaches its database through tsql-server: a suite built a second time for
-// that defines TOV_THROUGH_TDS.
-#if defined(TOV_THROUGH_TDS)
-constexpr bool kThroughTds = true;
-#else
-constexpr bool kThroughTds = false;
-#endif
-
 // What the database holds before a suite's own sales.
 enum class TestStock {
     // database/'s demo data: users, permissions, organisations, sales.
@@ -87,6 +79,10 @@ public:
         // rows for benches).
         std::function<void(tsql::Session&)> Fill = {};
     };
+
+    // Whether the suite runs once more with its database reached through tsql-server: the
+    // environment variable TOV_THROUGH_TDS is set (tov_add_qtest_through_tds sets it).
+    static bool ThroughTdsAsked();
 
     // The demo database; userId's codes, less those refused.
     explicit TicketingTestDatabase(qint64 userId = 1, const QStringList& refused = {});

@@ -65,8 +65,8 @@ void TwoTerminalsTest::initTestCase() {
 
 void TwoTerminalsTest::init() {
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<TicketingTestDatabase>(
-        TicketingTestDatabase::Options{.Stock = TestStock::Balancing, .ThroughTds = kThroughTds});
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{
+        .Stock = TestStock::Balancing, .ThroughTds = TicketingTestDatabase::ThroughTdsAsked()});
     other_ = std::make_unique<SecondTerminal>(*host_, [this](TADOConnection& c) { db_->OpenAnother(c); });
 }
 
