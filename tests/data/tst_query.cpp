@@ -1,9 +1,9 @@
 // Queries on a real database: text forms, navigation, locate, result sets and errors, editing
-// written back, the statement observer and transactions. Built once per backend.
+// written back, the statement observer and transactions. Run once per backend, chosen by the
+// environment variable TOV_DATA_BACKEND: "embedded", "tds" (tsql-server through the FreeTDS
+// ODBC driver), or unset for the SQLite ODBC driver.
 #include "DataFixture.h"
-#if defined(TOV_DATA_TDS)
 #include "support/TdsServer.h"
-#endif
 
 #include <QScopeGuard>
 #include <QtTest>
@@ -13,12 +13,23 @@
 
 namespace {
 
+// The backend this run asks for: "embedded", "tds", or empty for the SQLite ODBC driver.
+QString backend() {
+    const QString name = qEnvironmentVariable("TOV_DATA_BACKEND");
+    if (!name.isEmpty() && name != QLatin1String("embedded") && name != QLatin1String("tds"))
+        qFatal("TOV_DATA_BACKEND names no backend: %s", qPrintable(name));
+    return name;
+}
+
 std::unique_ptr<DataFixture> NewDatabase() {
-#if defined(TOV_DATA_EMBEDDED)
-    return std::make_unique<DataFixture>([](TADOConnection& connection, const QTemporaryDir& dir) {
-        connection.OpenEmbedded(dir.filePath(QStringLiteral("test.db")));
-    });
-#elif defined(TOV_DATA_TDS)
+    if (backend() == QLatin1String("embedded"))
+        return std::make_unique<DataFixture>([](TADOConnection& connection, const QTemporaryDir& dir) {
+            connection.OpenEmbedded(dir.filePath(QStringLiteral("test.db")));
+        });
+    if (backend() != QLatin1String("tds"))
+        return std::make_unique<DataFixture>([](TADOConnection& connection, const QTemporaryDir& dir) {
+            connection.OpenOdbc(DataFixture::OdbcConnectionString(dir));
+        });
     // The same file served by tsql-server and reached through the FreeTDS ODBC driver.
     auto server = std::make_shared<std::unique_ptr<TdsServer>>();
     auto fixture =
@@ -28,11 +39,6 @@ std::unique_ptr<DataFixture> NewDatabase() {
         });
     fixture->keep = server;
     return fixture;
-#else
-    return std::make_unique<DataFixture>([](TADOConnection& connection, const QTemporaryDir& dir) {
-        connection.OpenOdbc(DataFixture::OdbcConnectionString(dir));
-    });
-#endif
 }
 
 // A table like the working table of a search: no key, a bit mark, money, a time stamp.
@@ -422,9 +428,8 @@ private slots:
     // Under SET NOCOUNT ON a write's reply carries no row count: Post still learns that it wrote
     // its row, and still refuses when the row was changed meanwhile.
     void postUnderNoCount() {
-#if !defined(TOV_DATA_EMBEDDED) && !defined(TOV_DATA_TDS)
-        QSKIP("SET NOCOUNT is Transact-SQL; this suite's ODBC driver speaks SQLite");
-#endif
+        if (backend() != QLatin1String("embedded") && backend() != QLatin1String("tds"))
+            QSKIP("SET NOCOUNT is Transact-SQL; this suite's ODBC driver speaks SQLite");
         db_->Run(workingTable);
         db_->Run({"set nocount on"});
         TADOQuery query;
