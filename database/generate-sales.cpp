@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         const auto done = std::chrono::steady_clock::now();
         const auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
         std::printf("%lld rows (%lld sales, %lld refunds, %lld settled, %lld flagged) in %.2f s", //
-                    static_cast<long long>(result.sales + result.refunds),
+                    static_cast<long long>(result.sales) + static_cast<long long>(result.refunds),
                     static_cast<long long>(result.sales), static_cast<long long>(result.refunds),
                     static_cast<long long>(result.settled), static_cast<long long>(result.flagged),
                     seconds(built, done));

@@ -24,10 +24,10 @@ QString quoted(const QString& text) {
 
 QString DatabaseScriptDir() {
     // In database/ beside the program, in the build tree and in the installed package.
-    const QString inProgramDir = QDir(QCoreApplication::applicationDirPath()).filePath("database");
+    QString inProgramDir = QDir(QCoreApplication::applicationDirPath()).filePath("database");
     if (QFileInfo::exists(inProgramDir))
         return inProgramDir;
-    const QString besideProgram =
+    QString besideProgram =
         QDir(QCoreApplication::applicationDirPath()).filePath("../share/ticket-office/database");
     if (QFileInfo::exists(besideProgram))
         return besideProgram;

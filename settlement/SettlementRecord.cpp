@@ -122,8 +122,8 @@ TWrittenSettlement insertTotals(TADOQuery& query, qint64 id, std::size_t stamped
     query.Open();
     const qint64 tickets = query.FieldByName(UnicodeString(u"tickets"))->AsInteger();
     const qint64 summed = query.FieldByName(UnicodeString(u"summed"))->AsInteger();
-    const TWrittenSettlement written{id, query.FieldByName(UnicodeString(u"net_income"))->AsString(),
-                                     query.FieldByName(UnicodeString(u"expected_cash"))->AsString()};
+    TWrittenSettlement written{id, query.FieldByName(UnicodeString(u"net_income"))->AsString(),
+                               query.FieldByName(UnicodeString(u"expected_cash"))->AsString()};
     query.Close();
     if (tickets != static_cast<qint64>(stamped) || summed != static_cast<qint64>(stamped))
         throw Exception(

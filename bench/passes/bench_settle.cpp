@@ -34,6 +34,8 @@ const char* const unsettle = "UPDATE tbl_saleinfo SET saleinfosettlement_date = 
 
 } // namespace
 
+// An exception ends the benchmark with its message, as a failed run should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
 
     // The hand-written loop's statements, made before timing: it is timed on the database work only.
     std::vector<std::string> settleStatements;
+    settleStatements.reserve(tickets.size());
     for (const std::string& ticket : tickets)
         settleStatements.push_back(
             expected::settle("2024-03-06 18:00:00", QString::fromStdString(ticket)).toStdString());

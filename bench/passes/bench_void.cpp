@@ -108,6 +108,8 @@ void voidByHand(tsql::Session& db, const std::string& ticketText, const std::str
 
 } // namespace
 
+// An exception ends the benchmark with its message, as a failed run should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

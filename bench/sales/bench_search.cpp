@@ -114,6 +114,8 @@ template <typename T> T& findIn(QWidget& frame, const char* name) {
 
 } // namespace
 
+// An exception ends the benchmark with its message, as a failed run should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

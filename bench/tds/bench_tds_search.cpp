@@ -53,11 +53,13 @@ double milliseconds(DbBackend& backend, std::size_t& rows) {
 // Searches per second of clients searching at once, each on its own connection.
 double throughput(const QString& connectionString, int clients) {
     std::vector<std::unique_ptr<DbBackend>> backends;
+    backends.reserve(static_cast<std::size_t>(clients));
     for (int i = 0; i < clients; ++i)
         backends.push_back(MakeOdbcBackend(connectionString));
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(clients));
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&backend = *backends[static_cast<std::size_t>(i)]] {
             for (int k = 0; k < kSearchesPerClient; ++k)
@@ -76,6 +78,8 @@ double loadAverage() {
 
 } // namespace
 
+// An exception ends the benchmark with its message, as a failed run should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;

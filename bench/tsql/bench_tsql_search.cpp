@@ -197,6 +197,8 @@ std::size_t baselineSearch(sqlite3* db, const Search& f) {
 
 } // namespace
 
+// An exception ends the benchmark with its message, as a failed run should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main() {
     tsqlbench::TempFolder folder;
     const std::string path = folder.file("search.db");

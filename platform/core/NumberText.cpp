@@ -51,8 +51,8 @@ UnicodeString FloatToStr(double value, const QLocale& locale) {
     } else if (count <= exponent + 1) {
         text += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
     } else {
-        text += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + separator +
-                digits.substr(static_cast<std::size_t>(exponent + 1));
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        text += digits.substr(0, whole) + separator + digits.substr(whole);
     }
     return UnicodeString(text);
 }

@@ -28,6 +28,11 @@ const SQLWCHAR* wide(const QString& text) {
     return reinterpret_cast<const SQLWCHAR*>(text.utf16());
 }
 
+// ODBC passes an integer attribute in the pointer argument.
+SQLPOINTER integerAttribute(SQLULEN value) {
+    return reinterpret_cast<SQLPOINTER>(value); // NOLINT(performance-no-int-to-ptr)
+}
+
 QString fromWide(const SQLWCHAR* text, qsizetype length) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
@@ -291,7 +296,7 @@ public:
               QStringLiteral("Allocating an ODBC connection"));
         OdbcConnection connection(handle);
         check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0),
+                                 integerAttribute(static_cast<SQLULEN>(loginTimeout)), 0),
               SQL_HANDLE_DBC, connection.get(), QStringLiteral("Setting the login timeout"));
         const SQLRETURN result = SQLDriverConnectW(
             connection.get(), nullptr, const_cast<SQLWCHAR*>(wide(connectionString)),
@@ -376,6 +381,7 @@ public:
         for (const auto& row : readRowSet(statement.get(), 5).rows)
             bySequence[ValueAsInteger(row[4], TFieldType::ftSmallint)] = row[3].toString();
         std::vector<QString> keys;
+        keys.reserve(bySequence.size());
         for (const auto& [sequence, column] : bySequence)
             keys.push_back(column);
         return keys;
@@ -404,7 +410,7 @@ private:
         OdbcStatement statement(handle);
         if (queryTimeout_ > 0)
             check(SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
-                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout_)), 0),
+                                  integerAttribute(static_cast<SQLULEN>(queryTimeout_)), 0),
                   SQL_HANDLE_STMT, statement.get(), QStringLiteral("Setting the query timeout"));
         return statement;
     }

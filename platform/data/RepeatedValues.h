@@ -24,8 +24,8 @@ template <typename Key, typename Hash = std::hash<Key>> class RepeatedValues {
 public:
     RepeatedValues() = default;
     // A move keeps the table's entries where they are; a copy would leave last_ in the original.
-    RepeatedValues(RepeatedValues&&) = default;
-    RepeatedValues& operator=(RepeatedValues&&) = default;
+    RepeatedValues(RepeatedValues&&) noexcept = default;
+    RepeatedValues& operator=(RepeatedValues&&) noexcept = default;
     RepeatedValues(const RepeatedValues&) = delete;
     RepeatedValues& operator=(const RepeatedValues&) = delete;
 

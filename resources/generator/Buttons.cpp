@@ -44,7 +44,8 @@ QImage drawButton(QSize size, const ButtonStyle& style, Glyph glyph, const QStri
 
     if (glyph != Glyph::None) {
         painter.save();
-        painter.translate(left, (size.height() - glyphSize) / 2);
+        const int top = (size.height() - glyphSize) / 2; // on whole pixels
+        painter.translate(left, top);
         drawGlyph(painter, glyph, style.ink, style.faceTop);
         painter.restore();
     }

@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: exit_probe DATABASE open|closed|exit\n");
         return 2;
     }
-    const QString how = arguments.at(2);
+    const QString& how = arguments.at(2);
     PresenterScope presenter;
     TADOConnection connection;
     connection.OpenEmbedded(arguments.at(1));

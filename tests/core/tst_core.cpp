@@ -31,6 +31,7 @@ private slots:
 void CoreTest::stringsShareOneBuffer() {
     UnicodeString a(u"结账");
     {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
         const UnicodeString b = a;
         QCOMPARE(a.data(), b.data());
         QCOMPARE(a.RefCount(), 2);
@@ -42,7 +43,7 @@ void CoreTest::stringsShareOneBuffer() {
     a += UnicodeString(u"平帐");
     QCOMPARE(toQString(a), QString("结账平帐"));
     UnicodeString moved = std::move(a);
-    QVERIFY(a.IsEmpty());
+    QVERIFY(a.IsEmpty()); // NOLINT(bugprone-use-after-move): a moved-from string is empty
     QCOMPARE(moved.RefCount(), 1);
 }
 

@@ -19,7 +19,7 @@ public:
         return QStringLiteral("Driver=SQLite3;Database=%1").arg(dir.filePath(QStringLiteral("test.db")));
     }
 
-    explicit DataFixture(std::function<void(TADOConnection&, const QTemporaryDir&)> open) {
+    explicit DataFixture(const std::function<void(TADOConnection&, const QTemporaryDir&)>& open) {
         open(connection, dir);
         connection.AddObserver([this](const QString& batch) { sent << batch; });
     }

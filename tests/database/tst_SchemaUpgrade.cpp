@@ -57,7 +57,7 @@ void appendFile(const QString& path, const QByteArray& content) {
 
 // A copy of database/ (with its upgrade steps) in dir, to which a test adds a step.
 QString copyOfScripts(const QTemporaryDir& dir) {
-    const QString target = dir.filePath("scripts");
+    QString target = dir.filePath("scripts");
     QDir().mkpath(target + "/upgrade");
     const QDir source(QString::fromStdString(scriptDir()));
     for (const QString& name : source.entryList({"*.sql"}, QDir::Files))

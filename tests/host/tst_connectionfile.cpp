@@ -210,6 +210,7 @@ void ConnectionFileTest::coverPasswordsInArguments() {
     for (const QString& argument : arguments)
         storage.push_back(argument.toUtf8());
     std::vector<char*> argv;
+    argv.reserve(storage.size());
     for (QByteArray& argument : storage)
         argv.push_back(argument.data());
     QCOMPARE(CoverPasswordsInArguments(static_cast<int>(argv.size()), argv.data()), count);

@@ -35,7 +35,7 @@ const Place filterBarPlaces[] = {
 // A picture of the module as drawn in resources/images.
 QImage picture(const char* name) {
     const QString path = qEnvironmentVariable("TOV_SOURCE_DIR") + "/resources/images/" + name + ".png";
-    const QImage image(path);
+    QImage image(path);
     if (image.isNull())
         qFatal("cannot read %s", qPrintable(path));
     return image;

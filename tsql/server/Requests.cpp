@@ -34,9 +34,9 @@ std::string withParameters(std::string_view definitions, std::string_view statem
                 value = &p;
         if (!value && i < values.size() && values[i].name.empty())
             value = &values[i];
-        declarations += "DECLARE " + name + " " + type;
+        declarations.append("DECLARE ").append(name).append(" ").append(type);
         if (value)
-            declarations += " = " + value->literal;
+            declarations.append(" = ").append(value->literal);
         declarations += "; ";
     }
     return declarations + std::string(statement);
@@ -223,8 +223,8 @@ void Requests::callProcedure(const RpcCall& call, ReplyWriter& reply, bool last)
                         value = &p;
                 if (!value && i < call.params.size() && call.params[i].name.empty())
                     value = &call.params[i];
-                declarations +=
-                    "DECLARE " + name + " " + type + " = " + (value ? value->literal : "NULL") + "; ";
+                declarations.append("DECLARE ").append(name).append(" ").append(type).append(" = ");
+                declarations.append(value ? value->literal : "NULL").append("; ");
             }
             run(declarations + system->body, tokens);
         } else {

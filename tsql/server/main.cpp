@@ -115,7 +115,7 @@ bool parse(int argc, char** argv, Options& o, std::string& problem) {
                 return false;
             }
         } catch (const std::exception&) {
-            problem = "option " + arg + " has an invalid value '" + value + "'";
+            problem.assign("option ").append(arg).append(" has an invalid value '").append(value).append("'");
             return false;
         }
     }

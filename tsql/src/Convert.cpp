@@ -235,11 +235,11 @@ std::size_t currencySymbolLength(std::string_view t) {
     char32_t cp = 0;
     std::size_t n = 0;
     if (b0 >= 0xC0 && b0 < 0xE0 && t.size() >= 2) {
-        cp = (b0 & 0x1F) << 6 | (static_cast<unsigned char>(t[1]) & 0x3F);
+        cp = static_cast<char32_t>((b0 & 0x1F) << 6 | (static_cast<unsigned char>(t[1]) & 0x3F));
         n = 2;
     } else if (b0 >= 0xE0 && b0 < 0xF0 && t.size() >= 3) {
-        cp = (b0 & 0x0F) << 12 | (static_cast<unsigned char>(t[1]) & 0x3F) << 6 |
-             (static_cast<unsigned char>(t[2]) & 0x3F);
+        cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (static_cast<unsigned char>(t[1]) & 0x3F) << 6 |
+                                   (static_cast<unsigned char>(t[2]) & 0x3F));
         n = 3;
     } else {
         return 0;

@@ -190,8 +190,8 @@ std::string wideText(Int128 v, int scale) {
         m /= 10;
     } while (m != 0);
     if (scale > 0) {
-        if (static_cast<int>(digits.size()) <= scale)
-            digits.insert(0, static_cast<std::size_t>(scale - static_cast<int>(digits.size()) + 1), '0');
+        if (const int missing = scale + 1 - static_cast<int>(digits.size()); missing > 0)
+            digits.insert(0, static_cast<std::size_t>(missing), '0');
         digits.insert(digits.size() - static_cast<std::size_t>(scale), 1, '.');
     }
     if (v < 0)

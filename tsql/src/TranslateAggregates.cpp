@@ -45,8 +45,10 @@ void Translator::addAggregateFunctions(Builtins& table) {
             } else if (n == "avg" && t.type.storage() == Storage::Scaled) {
                 t.sql = "CAST(round(avg(" + distinct + a.sql + ")) AS INTEGER)";
             } else if ((n == "min" || n == "max") && a.type.isString()) {
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a call, not a loop turn
                 t.sql = n + "(" + distinct + a.sql + " COLLATE TSQL)";
             } else {
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a call, not a loop turn
                 t.sql = n + "(" + distinct + a.sql + ")";
             }
             return t;
@@ -72,8 +74,7 @@ Translator::TExpr Translator::exactTotal(const std::string& name, const TExpr& a
                              std::to_string(type.base == BaseType::Decimal ? type.precision : 0);
     if (!distinct.empty()) {
         // SQLite's DISTINCT takes one-argument aggregates only: its own total, checked.
-        t.sql =
-            "tsql_chk(" + name + "(" + distinct + a.sql + ")" + (name == "avg" ? "" : "") + ", " + args + ")";
+        t.sql = "tsql_chk(" + name + "(" + distinct + a.sql + "), " + args + ")";
         if (name == "avg")
             t.sql = "tsql_chk(CAST(" + std::string(type.isInteger() ? "" : "round(") + "avg(" + distinct +
                     a.sql + ")" + (type.isInteger() ? "" : " * " + std::to_string(pow10(shift)) + ")") +

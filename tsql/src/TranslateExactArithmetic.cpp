@@ -194,7 +194,7 @@ Translator::TExpr Translator::exactArithmetic(const std::string& op, TExpr a, TE
                 16, 1, line);
 }
 
-Translator::TExpr Translator::negate(TExpr a) {
+Translator::TExpr Translator::negate(const TExpr& a) {
     TExpr t;
     t.type = a.type.base == BaseType::Null ? SqlType::of(BaseType::Int) : a.type;
     const bool literal =

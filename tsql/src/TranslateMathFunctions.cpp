@@ -43,6 +43,7 @@ void Translator::addMathFunctions(Builtins& table) {
                 n == "round" ? (c.e.args.size() == 3 ? c.tr.coerce(c.arg(2), SqlType::of(BaseType::Int)).sql
                                                      : std::string("0"))
                              : (n == "floor" ? "-1" : "-2");
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a call, not a loop turn
             t.sql = "tsql_round(" + a.sql + ", " + std::to_string(typeCode(a.type)) + ", " + digits + ", " +
                     mode + ")";
             t.type = a.type;

@@ -182,7 +182,7 @@ private:
     TExpr arithmetic(const std::string& op, TExpr a, TExpr b, int line);
     // Exact arithmetic (integers, money, decimal) with SQL Server's result types; overflow raises.
     TExpr exactArithmetic(const std::string& op, TExpr a, TExpr b, SqlType target, int line);
-    TExpr negate(TExpr a);
+    TExpr negate(const TExpr& a);
     // SUM or AVG of an exact number, totalled in 128 bits and checked against the result type.
     TExpr exactTotal(const std::string& name, const TExpr& a, const std::string& distinct);
     // e (already of its target type) checked against that type's range when a value of from may

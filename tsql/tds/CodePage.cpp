@@ -54,7 +54,9 @@ std::string convert(iconv_t cd, std::span<const std::uint8_t> input, std::string
 
 CodePage::CodePage()
     : toCodePage_(iconv_open("CP936", "UTF-8")), fromCodePage_(iconv_open("UTF-8", "CP936")) {
-    if (toCodePage_ == reinterpret_cast<iconv_t>(-1) || fromCodePage_ == reinterpret_cast<iconv_t>(-1))
+    // iconv_open's failure value is (iconv_t)-1.
+    const auto failed = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+    if (toCodePage_ == failed || fromCodePage_ == failed)
         throw std::runtime_error("iconv has no converter between UTF-8 and CP936");
 }
 

@@ -154,7 +154,6 @@ TypeInfo readTypeInfo(ByteReader& r) {
     case 0x3D:
     case 0x3E:
     case 0x7F:
-        break;
     case 0x28: // date
         break;
     case 0x29:

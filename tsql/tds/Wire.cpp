@@ -88,9 +88,9 @@ std::string utf8FromUtf16(std::span<const std::uint8_t> utf16) {
     out.reserve(utf16.size());
     const std::size_t units = utf16.size() / 2;
     for (std::size_t i = 0; i < units; ++i) {
-        const char32_t unit = utf16[2 * i] | (utf16[2 * i + 1] << 8);
+        const auto unit = static_cast<char32_t>(utf16[2 * i] | (utf16[2 * i + 1] << 8));
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            const char32_t low = utf16[2 * i + 2] | (utf16[2 * i + 3] << 8);
+            const auto low = static_cast<char32_t>(utf16[2 * i + 2] | (utf16[2 * i + 3] << 8));
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 ++i;

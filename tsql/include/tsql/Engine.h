@@ -175,6 +175,8 @@ public:
     // (severity 25: TRY ... CATCH does not take it). An interrupted statement is rolled back; one
     // that was changing rows inside a transaction rolls the transaction back with it. Empty: no
     // checks.
+    // By value: the engine's session keeps the check it is given.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): this default ignores it.
     virtual void setCancelCheck(std::function<bool()> /*check*/) {}
 };
 
