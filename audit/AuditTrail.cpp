@@ -68,6 +68,10 @@ QString AuditActionName(TAuditAction action) {
         return QStringLiteral("unlock");
     case TAuditAction::Logout:
         return QStringLiteral("logout");
+    case TAuditAction::PasswordSet:
+        return QStringLiteral("password_set");
+    case TAuditAction::PasswordChange:
+        return QStringLiteral("password_change");
     }
     return QString();
 }

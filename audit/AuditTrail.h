@@ -1,6 +1,6 @@
 // The audit trail: who did what, when, at which terminal, to how many tickets and for which
-// amounts, and how it ended. One row of dbo.tbl_audit per settle, void and restore pass and per
-// login, failed login, lock, unlock and logout.
+// amounts, and how it ended. One row of dbo.tbl_audit per settle, void and restore pass, per
+// login, failed login, lock, unlock and logout, and per password stored.
 //
 //     TAuditEntry entry(TAuditAction::Login);
 //     entry.OperatorID = user.id;
@@ -17,7 +17,18 @@
 
 class TADOConnection;
 
-enum class TAuditAction { Settle, Void, Restore, Login, LoginFailed, Lock, Unlock, Logout };
+enum class TAuditAction {
+    Settle,
+    Void,
+    Restore,
+    Login,
+    LoginFailed,
+    Lock,
+    Unlock,
+    Logout,
+    PasswordSet,    // someone else's password set: by the administrator or from the command line
+    PasswordChange, // an operator's own password changed (or set for the first time at login)
+};
 
 enum class TAuditOutcome {
     Done,    // everything it meant to do
@@ -26,7 +37,8 @@ enum class TAuditOutcome {
 };
 
 // The names stored in audit_action and audit_outcome: "settle", "void", "restore", "login",
-// "login_failed", "lock", "unlock", "logout"; "done", "partial", "failed".
+// "login_failed", "lock", "unlock", "logout", "password_set", "password_change"; "done",
+// "partial", "failed".
 QString AuditActionName(TAuditAction action);
 QString AuditOutcomeName(TAuditOutcome outcome);
 

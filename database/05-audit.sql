@@ -1,5 +1,5 @@
--- The audit trail: one row per settle, void and restore pass and per login, lock, unlock and
--- logout of the host, failures and partial passes included.
+-- The audit trail: one row per settle, void and restore pass and per login, lock, unlock,
+-- logout and password stored by the host, failures and partial passes included.
 --
 -- Runs on SQL Server 2012 or later and on the embedded engine. The table is created only where
 -- it is missing, so this script also adds it to a database built before it existed, keeping its
@@ -10,7 +10,8 @@ BEGIN
     CREATE TABLE dbo.tbl_audit (
         audit_id int IDENTITY(1, 1) NOT NULL PRIMARY KEY,
         audit_time datetime NOT NULL,              -- local time at the terminal
-        audit_action varchar(20) NOT NULL,         -- settle, void, restore, login, login_failed, lock, unlock, logout
+        audit_action varchar(20) NOT NULL,         -- settle, void, restore, login, login_failed, lock, unlock, logout,
+                                                   -- password_set, password_change
         audit_outcome varchar(10) NOT NULL,        -- done, partial (some tickets skipped), failed
         sysuser_id int NULL,                       -- the operator; NULL when a login named none
         sysuser_name nvarchar(50) NOT NULL,        -- the operator's name, or the login typed

@@ -54,6 +54,7 @@ QString AuditTrailStatement(const QDate& start, const QDate& end, std::optional<
                " CASE audit_action WHEN 'settle' THEN N'结账' WHEN 'void' THEN N'平账'"
                " WHEN 'restore' THEN N'恢复' WHEN 'login' THEN N'登录' WHEN 'login_failed' THEN N'登录失败'"
                " WHEN 'lock' THEN N'锁定' WHEN 'unlock' THEN N'解锁' WHEN 'logout' THEN N'退出'"
+               " WHEN 'password_set' THEN N'设置密码' WHEN 'password_change' THEN N'修改密码'"
                " ELSE audit_action END AS action_name,"
                " CASE audit_outcome WHEN 'done' THEN N'完成' WHEN 'partial' THEN N'部分完成'"
                " WHEN 'failed' THEN N'失败' ELSE audit_outcome END AS outcome_name,"

@@ -1,6 +1,7 @@
 #include "ChangePassword.h"
 
 #include "HostDatabase.h"
+#include "PasswordAudit.h"
 #include "PasswordHash.h"
 #include "SetPasswordDialog.h"
 
@@ -10,7 +11,7 @@
 
 #include <algorithm>
 
-bool ChangeOwnPassword(TADOConnection& connection, qint64 userId, QWidget* parent) {
+bool ChangeOwnPassword(TADOConnection& connection, qint64 userId, int terminalId, QWidget* parent) {
     const std::vector<HostUser> users = LoadUsers(connection);
     const auto user =
         std::find_if(users.begin(), users.end(), [userId](const HostUser& u) { return u.id == userId; });
@@ -24,6 +25,7 @@ bool ChangeOwnPassword(TADOConnection& connection, qint64 userId, QWidget* paren
     SetPasswordDialog dialog(QStringLiteral("修改 %1 的密码：").arg(user->name), parent, check);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    StorePasswordHash(connection, userId, HashPassword(dialog.Password()));
+    StoreAuditedPassword(connection, *user, HashPassword(dialog.Password()),
+                         {userId, user->name, terminalId});
     return true;
 }

@@ -75,7 +75,7 @@ HostMainWindow::HostMainWindow(const HostSession& session)
     changePassword->setObjectName(QStringLiteral("changePassword"));
     connect(changePassword, &QPushButton::clicked, this, [this] {
         try {
-            if (ChangeOwnPassword(*session_.connection, session_.userId, this))
+            if (ChangeOwnPassword(*session_.connection, session_.userId, session_.terminalId, this))
                 status_->setText(QStringLiteral("密码已修改。"));
         } catch (const std::exception& error) {
             QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
@@ -89,7 +89,8 @@ HostMainWindow::HostMainWindow(const HostSession& session)
         connect(setPasswords, &QPushButton::clicked, this, [this] {
             try {
                 if (const std::optional<HostUser> changed =
-                        SetOperatorPassword(*session_.connection, session_.userId, this))
+                        SetOperatorPassword(*session_.connection,
+                                            {session_.userId, session_.userName, session_.terminalId}, this))
                     status_->setText(
                         QStringLiteral("已设置 %1（%2）的密码。").arg(changed->name, changed->loginNo));
             } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "LoginDialog.h"
 
+#include "PasswordAudit.h"
 #include "PasswordHash.h"
 #include "SetPasswordDialog.h"
 
@@ -111,7 +112,8 @@ bool LoginDialog::setFirstPassword(const HostUser& user) {
         return false;
     try {
         const QString hash = HashPassword(dialog.Password());
-        StorePasswordHash(connection_, user.id, hash);
+        StoreAuditedPassword(connection_, user, hash, {user.id, user.name, DefaultTerminalId(connection_)},
+                             QStringLiteral("登录时首次设置"));
         users_.at(static_cast<std::size_t>(&user - users_.data())).passwordHash = hash;
     } catch (const std::exception& error) {
         message_->setText(QString::fromUtf8(error.what()));

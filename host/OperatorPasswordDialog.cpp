@@ -15,8 +15,9 @@
 #include <algorithm>
 
 OperatorPasswordDialog::OperatorPasswordDialog(TADOConnection& connection, std::vector<HostUser> operators,
-                                               QWidget* parent)
-    : QDialog(parent), connection_(connection), operators_(std::move(operators)) {
+                                               PasswordSetter administrator, QWidget* parent)
+    : QDialog(parent), connection_(connection), operators_(std::move(operators)),
+      administrator_(std::move(administrator)) {
     setWindowTitle(QStringLiteral("设置操作员密码"));
     choice_ = new QComboBox(this);
     choice_->setObjectName("operator");
@@ -72,7 +73,7 @@ void OperatorPasswordDialog::attempt() {
         return;
     }
     try {
-        StorePasswordHash(connection_, user->id, HashPassword(password_->text()));
+        StoreAuditedPassword(connection_, *user, HashPassword(password_->text()), administrator_);
     } catch (const std::exception& error) {
         message_->setText(QString::fromUtf8(error.what()));
         return;
@@ -83,15 +84,16 @@ void OperatorPasswordDialog::attempt() {
     accept();
 }
 
-std::optional<HostUser> SetOperatorPassword(TADOConnection& connection, qint64 administratorId,
+std::optional<HostUser> SetOperatorPassword(TADOConnection& connection, const PasswordSetter& administrator,
                                             QWidget* parent) {
+    const qint64 administratorId = administrator.id.value();
     // Rights are read again: they may have been withdrawn since the login.
     if (!IsAdministrator(connection, administratorId))
         throw Exception(
             QStringLiteral("操作员 %1 不是管理员，不能设置别人的密码。").arg(administratorId).toStdString());
     std::vector<HostUser> operators = LoadUsers(connection);
     std::erase_if(operators, [administratorId](const HostUser& user) { return user.id == administratorId; });
-    OperatorPasswordDialog dialog(connection, std::move(operators), parent);
+    OperatorPasswordDialog dialog(connection, std::move(operators), administrator, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Changed();

@@ -1,9 +1,10 @@
 // The administrator sets or resets another operator's password: the operator is chosen from
 // the enabled users or typed by login number, then the new password twice. The hash is
-// stored when the dialog is accepted.
+// stored, with its row of the audit trail, when the dialog is accepted.
 #pragma once
 
 #include "HostDatabase.h"
+#include "PasswordAudit.h"
 
 #include <QDialog>
 
@@ -19,7 +20,7 @@ class OperatorPasswordDialog : public QDialog {
 public:
     // operators: the users whose password may be set (the administrator themself excluded).
     OperatorPasswordDialog(TADOConnection& connection, std::vector<HostUser> operators,
-                           QWidget* parent = nullptr);
+                           PasswordSetter administrator, QWidget* parent = nullptr);
     // The operator whose password was stored; valid after the dialog was accepted.
     const HostUser& Changed() const;
 
@@ -29,6 +30,7 @@ private:
 
     TADOConnection& connection_;
     const std::vector<HostUser> operators_;
+    const PasswordSetter administrator_;
     QComboBox* choice_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* repeated_ = nullptr;
@@ -36,8 +38,8 @@ private:
     std::size_t changed_ = 0;
 };
 
-// Offers the dialog to the administrator administratorId: every other enabled operator.
-// Returns the operator whose password was stored, or nothing when cancelled. Throws an
-// Exception when the user is not the administrator (any more) or the password is not stored.
-std::optional<HostUser> SetOperatorPassword(TADOConnection& connection, qint64 administratorId,
+// Offers the dialog to the administrator (an operator: administrator.id is set): every other
+// enabled operator. Returns the operator whose password was stored, or nothing when cancelled.
+// Throws an Exception when the user is not the administrator (any more).
+std::optional<HostUser> SetOperatorPassword(TADOConnection& connection, const PasswordSetter& administrator,
                                             QWidget* parent);

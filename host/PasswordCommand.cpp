@@ -1,5 +1,6 @@
 #include "PasswordCommand.h"
 
+#include "PasswordAudit.h"
 #include "PasswordHash.h"
 #include "SetPasswordDialog.h"
 
@@ -83,6 +84,7 @@ HostUser SetPasswordFromInput(TADOConnection& connection, const QString& login, 
     const QString refusal = SetPasswordDialog::Refusal(password, repeated);
     if (!refusal.isEmpty())
         throw Exception(refusal.toStdString());
-    StorePasswordHash(connection, user->id, HashPassword(password));
+    StoreAuditedPassword(connection, *user, HashPassword(password),
+                         CommandLineSetter(DefaultTerminalId(connection)));
     return *user;
 }

@@ -44,7 +44,9 @@ void AuditTrailTest::eachEntryIsOneRow_data() {
                                        {TAuditAction::LoginFailed, "login_failed"},
                                        {TAuditAction::Lock, "lock"},
                                        {TAuditAction::Unlock, "unlock"},
-                                       {TAuditAction::Logout, "logout"}})
+                                       {TAuditAction::Logout, "logout"},
+                                       {TAuditAction::PasswordSet, "password_set"},
+                                       {TAuditAction::PasswordChange, "password_change"}})
         QTest::newRow(name) << action << TAuditOutcome::Done
                             << QString(name) +
                                    "|done|7|周建国|2|东门1号|3|2|1|0.3|-0.7|12|名称含,逗号\n与\"引号\"";

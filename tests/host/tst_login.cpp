@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -106,6 +109,8 @@ private slots:
     void onlyTheAdministratorSetsPasswords_data();
     void onlyTheAdministratorSetsPasswords();
     void withdrawnRightsRefuseTheDialog();
+    void everyStoredPasswordIsAudited_data();
+    void everyStoredPasswordIsAudited();
 };
 
 void LoginTest::hashMatchesKnownVector() {
@@ -516,6 +521,10 @@ void LoginTest::administratorSetsOperatorsPasswords() {
     QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
     QCOMPARE(db.Column("select sysuser_password from tbl_sysuser order by sysuser_id", "sysuser_password"),
              before);
+    // One row for the password set and one for the reset; none for the cancelled dialog.
+    QCOMPARE(audittrail::Rows(db).filter(QRegularExpression("^password_")),
+             (QStringList{"password_set|done|1|周建国|1|1|0|0|0||||王芳（1003）",
+                          "password_set|done|1|周建国|1|1|0|0|0||||王芳（1003）"}));
 }
 
 void LoginTest::onlyTheAdministratorSetsPasswords_data() {
@@ -563,6 +572,154 @@ void LoginTest::withdrawnRightsRefuseTheDialog() {
     QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
     QCOMPARE(shown, QString("操作员 1 不是管理员，不能设置别人的密码。"));
     QCOMPARE(usersWithPasswords(db), QStringList{"1"});
+}
+
+namespace {
+
+// The ways a password is stored: the administrator's dialog, an operator's own change, the first
+// password set at the login, ticket-office --set-password.
+enum class PasswordPath { Administrator, Own, FirstAtLogin, CommandLine };
+
+// Stores password through path as a user does (for 王芳 1003 by the administrator 周建国 1001, for
+// 周建国 himself, for 李晓梅 1002 at her first login); returns what the user was shown last: the
+// window's status, a message box, the dialog's message, the program's output.
+QString storePassword(PasswordPath path, TicketingTestDatabase& db, const QString& password, bool refused) {
+    QString shown;
+    switch (path) {
+    case PasswordPath::Administrator: {
+        LoggedInWindow host(db, HostUser{1, "周建国", "1001", {}});
+        whenShown<OperatorPasswordDialog>([&](OperatorPasswordDialog* dialog) {
+            typeOperatorPassword(dialog, "1003", password, password);
+            if (dialog->isVisible())
+                shown = message(dialog);
+        });
+        QTest::mouseClick(host.SetPasswords(), Qt::LeftButton);
+        return shown.isEmpty() ? host.Status() : shown;
+    }
+    case PasswordPath::Own: {
+        LoggedInWindow host(db, HostUser{1, "周建国", "1001", {}});
+        whenShown<SetPasswordDialog>([&](SetPasswordDialog* dialog) {
+            if (refused)
+                whenShown<QMessageBox>([&](QMessageBox* box) {
+                    shown = box->text();
+                    box->accept();
+                });
+            QTest::keyClicks(child<QLineEdit>(dialog, "currentPassword"), "Correct-1");
+            QTest::keyClicks(child<QLineEdit>(dialog, "newPassword"), password);
+            auto* const second = child<QLineEdit>(dialog, "repeatedPassword");
+            QTest::keyClicks(second, password);
+            QTest::keyClick(second, Qt::Key_Return);
+        });
+        QTest::mouseClick(host.window.findChild<QPushButton*>("changePassword"), Qt::LeftButton);
+        return shown.isEmpty() ? host.Status() : shown;
+    }
+    case PasswordPath::FirstAtLogin: {
+        whenShown<LoginDialog>([&](LoginDialog* dialog) {
+            whenShown<SetPasswordDialog>([&](SetPasswordDialog* set) {
+                QTest::keyClicks(child<QLineEdit>(set, "newPassword"), password);
+                auto* const second = child<QLineEdit>(set, "repeatedPassword");
+                QTest::keyClicks(second, password);
+                QTest::keyClick(second, Qt::Key_Return);
+            });
+            typeLogin(dialog, "1002", "");
+            if (dialog->isVisible())
+                shown = message(dialog);
+        });
+        const std::optional<HostUser> user = LogIn(db.Connection(), {}, noDelay());
+        return user ? "logged in: " + user->name : shown;
+    }
+    case PasswordPath::CommandLine: {
+        QProcess process;
+        process.start(qEnvironmentVariable("TOV_BINARY_DIR") + "/bin/ticket-office",
+                      {"--database", db.Path(), "--set-password", "1003"});
+        if (!process.waitForStarted())
+            return "ticket-office did not start";
+        process.write(password.toUtf8() + "\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(60000))
+            return "ticket-office did not finish";
+        // What the program says (Qt's own notes left out), and how it ended.
+        const QStringList said =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).split('\n');
+        return said.filter(QRegularExpression("^ticket-office: ")).join('\n') +
+               QStringLiteral(" (exit %1)").arg(process.exitCode());
+    }
+    }
+    return shown;
+}
+
+QString systemAccount() {
+    const passwd* const account = getpwuid(geteuid());
+    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(geteuid());
+}
+
+} // namespace
+
+void LoginTest::everyStoredPasswordIsAudited_data() {
+    QTest::addColumn<PasswordPath>("path");
+    QTest::addColumn<bool>("refused"); // the audit trail does not take the row
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("userId"); // whose password it is
+    QTest::addColumn<QString>("row");
+    const QString failure = "的密码未能保存：操作记录（%1）未能写入：";
+    for (const bool refused : {false, true}) {
+        const char* const how = refused ? "trail refuses: " : "";
+        QTest::addRow("%sadministrator's dialog", how)
+            << PasswordPath::Administrator << refused
+            << (refused ? "王芳（1003）" + failure.arg("password_set") : "已设置 王芳（1003）的密码。") << 3
+            << "password_set|done|1|周建国|1|1|0|0|0||||王芳（1003）";
+        QTest::addRow("%sown password", how)
+            << PasswordPath::Own << refused
+            << (refused ? "周建国（1001）" + failure.arg("password_change") : "密码已修改。") << 1
+            << "password_change|done|1|周建国|1|1|0|0|0||||";
+        QTest::addRow("%sfirst password at the login", how)
+            << PasswordPath::FirstAtLogin << refused
+            << (refused ? "李晓梅（1002）" + failure.arg("password_change") : "logged in: 李晓梅") << 2
+            << "password_change|done|2|李晓梅|1|1|0|0|0||||登录时首次设置";
+        QTest::addRow("%scommand line", how)
+            << PasswordPath::CommandLine << refused
+            << (refused ? "王芳（1003）" + failure.arg("password_set")
+                        : "ticket-office: password of 王芳 (1003) set (exit 0)")
+            << 3 << "password_set|done||命令行（" + systemAccount() + "）|1|1|0|0|0||||王芳（1003）";
+    }
+}
+
+// Each way of storing a password writes exactly one audit row naming who stored it and whose it
+// is, and neither the password nor its hash; when the trail does not take the row the password
+// stays as it was and the user is told so, not that it was stored.
+void LoginTest::everyStoredPasswordIsAudited() {
+    QFETCH(PasswordPath, path);
+    QFETCH(bool, refused);
+    QFETCH(QString, shown);
+    QFETCH(int, userId);
+    QFETCH(QString, row);
+    ProductionDatabase production;
+    TicketingTestDatabase& db = production.db;
+    if (refused)
+        db.Execute("drop table dbo.tbl_audit");
+    const QString passwords = "select sysuser_password from tbl_sysuser order by sysuser_id";
+    const QStringList before = db.Column(passwords, "sysuser_password");
+    const QString password = "New-Secret-9";
+
+    const QString said = storePassword(path, db, password, refused);
+    QVERIFY2(refused ? said.contains(shown) && !said.contains("(exit 0)") : said == shown, qPrintable(said));
+    const QString hash =
+        db.Value(QString("select sysuser_password from tbl_sysuser where sysuser_id = %1").arg(userId),
+                 "sysuser_password");
+    if (refused) {
+        QCOMPARE(db.Column(passwords, "sysuser_password"), before);
+        return;
+    }
+    QVERIFY(PasswordMatches(hash, password));
+    QStringList after = db.Column(passwords, "sysuser_password");
+    after[userId - 1] = before[userId - 1];
+    QCOMPARE(after, before); // nobody else's password changed
+    const QStringList rows = audittrail::Rows(db);
+    QCOMPARE(rows.filter(QRegularExpression("^password_")), QStringList{row});
+    for (const QString& written : rows) {
+        QVERIFY2(!written.contains(password), qPrintable(written));
+        QVERIFY2(!written.contains(hash) && !written.contains("argon2"), qPrintable(written));
+    }
 }
 
 QTEST_MAIN(LoginTest)
