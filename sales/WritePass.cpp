@@ -53,7 +53,7 @@ QString TicketNumbers(const QStringList& tickets) {
 QString WriteFailureText(const std::exception& error) {
     const auto* const database = dynamic_cast<const EDatabaseError*>(&error);
     const auto* const framework = dynamic_cast<const Exception*>(&error);
-    const QString text = framework ? toQString(framework->Message()) : QString::fromUtf8(error.what());
+    QString text = framework ? toQString(framework->Message()) : QString::fromUtf8(error.what());
     if (database && isLockWait(*database))
         return QStringLiteral("另一台终端正在写入数据库，请稍后再试。\n数据库的消息：") + text;
     return text;

@@ -39,7 +39,7 @@ TestSale soldAt(const char* ticket, const char* time, bool cash = false) {
 
 QImage picture(const char* name) {
     const QString path = qEnvironmentVariable("TOV_SOURCE_DIR") + "/resources/images/" + name + ".png";
-    const QImage image(path);
+    QImage image(path);
     if (image.isNull())
         qFatal("cannot read %s", qPrintable(path));
     return image;

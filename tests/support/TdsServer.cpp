@@ -29,7 +29,7 @@ void addLogin(const QString& databaseFile) {
 QString loginTemplate() {
     static QTemporaryDir folder;
     static const QString file = [] {
-        const QString path = folder.filePath(QStringLiteral("login-template.db"));
+        QString path = folder.filePath(QStringLiteral("login-template.db"));
         addLogin(path);
         return path;
     }();

@@ -44,7 +44,7 @@ public:
 
     static QStringList Texts(const QJsonObject& answer, const char* key) {
         QStringList texts;
-        for (const QJsonValue& value : answer.value(QLatin1String(key)).toArray())
+        for (const auto& value : answer.value(QLatin1String(key)).toArray())
             texts << value.toString();
         return texts;
     }

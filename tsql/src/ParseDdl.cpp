@@ -180,7 +180,8 @@ void Parser::parseColumnOptions(ColumnDef& col) {
             col.nullable = false;
         } else if (acceptWord("null")) {
             col.nullable = true;
-        } else if (acceptWord("constraint")) {
+        } else if (acceptWord("constraint")) { // NOLINT(bugprone-branch-clone)
+            // A constraint's name is passed over, as a collation's is below.
             expectName();
         } else if (acceptWord("primary")) {
             expectWord("key");
