@@ -6,6 +6,7 @@
 #include "HostLogin.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "InteractiveStart.h"
 #include "PasswordCommand.h"
 #include "Screenshot.h"
 
@@ -72,28 +73,17 @@ int main(int argc, char* argv[]) {
                     options.connectOptions = stored->connectOptions;
             }
         }
-        if (passwordGiven && !unattended)
-            QMessageBox::warning(
-                nullptr, QStringLiteral("售票中心"),
-                QStringLiteral(
-                    "数据库密码写在了命令行上（--odbc 的 PWD=），本机其他用户可以在进程列表里看到它。"
-                    "请把连接串放进 %1（只有您能读：chmod 600），或使用 odbc.ini 中的 ODBC "
-                    "数据源（DSN=名称）。")
-                    .arg(DefaultConnectionFile()));
-        OpenHostDatabase(connection,
-                         options.databaseFile.isEmpty() ? DefaultDatabaseFile() : options.databaseFile,
-                         options.odbc, options.connectOptions);
-        if (!options.setPassword.isEmpty()) {
-            const HostUser changed = SetPasswordFromInput(connection, options.setPassword, stdin, stderr);
-            fprintf(stdout, "ticket-office: password of %s (%s) set\n", qPrintable(changed.name),
-                    qPrintable(changed.loginNo));
-            return 0;
-        }
         std::optional<HostUser> user;
-        const bool demo = IsDemoDatabase(connection);
         if (unattended) {
+            OpenNamedDatabase(connection, options);
+            if (!options.setPassword.isEmpty()) {
+                const HostUser changed = SetPasswordFromInput(connection, options.setPassword, stdin, stderr);
+                fprintf(stdout, "ticket-office: password of %s (%s) set\n", qPrintable(changed.name),
+                        qPrintable(changed.loginNo));
+                return 0;
+            }
             // Pictures are taken of the demo only: they log in without a password.
-            if (!demo)
+            if (!IsDemoDatabase(connection))
                 return Fail(QStringLiteral("--screenshot 只用于演示数据库。"), unattended);
             if (options.screen == "login")
                 return TakeLoginScreenshot(connection, options);
@@ -107,10 +97,11 @@ int main(int argc, char* argv[]) {
                             unattended);
             user = *found;
         } else {
-            user = LogIn(connection, options.user);
+            user = WarnOpenAndLogIn(connection, options, passwordGiven);
             if (!user)
                 return 0;
         }
+        const bool demo = IsDemoDatabase(connection);
         OpenPermissionQuery(permissions, connection, user->id);
         session = HostSession{&application, &screen,    &connection,   &permissions,
                               user->id,     user->name, user->loginNo, DefaultTerminalId(connection)};

@@ -1,14 +1,17 @@
 // The login of the ticket office: password hashes, the dialog driven by keys through the login
 // the program runs, the wait after failures, the demo database's exemption.
+#include "host/ConnectionFile.h"
 #include "host/HostDatabase.h"
 #include "host/HostLogin.h"
 #include "host/HostMainWindow.h"
+#include "host/InteractiveStart.h"
 #include "host/LoginDelay.h"
 #include "host/LoginDialog.h"
 #include "host/OperatorPasswordDialog.h"
 #include "host/PasswordHash.h"
 #include "host/SetPasswordDialog.h"
 #include "support/AuditTrailRows.h"
+#include "support/TdsServer.h"
 #include "support/TicketingTestDatabase.h"
 
 #include "ui/Application.h"
@@ -111,6 +114,8 @@ private slots:
     void withdrawnRightsRefuseTheDialog();
     void everyStoredPasswordIsAudited_data();
     void everyStoredPasswordIsAudited();
+    void commandLinePasswordIsWarnedOfBeforeTheLogin_data();
+    void commandLinePasswordIsWarnedOfBeforeTheLogin();
 };
 
 void LoginTest::hashMatchesKnownVector() {
@@ -720,6 +725,58 @@ void LoginTest::everyStoredPasswordIsAudited() {
         QVERIFY2(!written.contains(password), qPrintable(written));
         QVERIFY2(!written.contains(hash) && !written.contains("argon2"), qPrintable(written));
     }
+}
+
+void LoginTest::commandLinePasswordIsWarnedOfBeforeTheLogin_data() {
+    QTest::addColumn<bool>("odbc"); // --odbc with PWD= (through tsql-server); else --database
+    QTest::newRow("--odbc with a password") << true;
+    QTest::newRow("--database") << false;
+}
+
+// The start the program runs when someone sits at it: a password in --odbc is warned of in a
+// message box, before the database is used and before the login dialog shows; without one there
+// is no warning.
+void LoginTest::commandLinePasswordIsWarnedOfBeforeTheLogin() {
+    QFETCH(bool, odbc);
+    TicketingTestDatabase::Options stock;
+    stock.ThroughTds = odbc;
+    TicketingTestDatabase db(stock);
+    db.Execute("delete from tbl_hostsetting");
+    StorePasswordHash(db.Connection(), 1, HashPassword("Correct-1"));
+    HostOptions options;
+    if (odbc)
+        options.odbc = db.ServerConnectionString();
+    else
+        options.databaseFile = db.Path();
+    const bool passwordGiven = HoldsPassword(options.odbc);
+    QCOMPARE(passwordGiven, odbc);
+
+    QStringList seen; // what the user saw, in order
+    if (odbc)
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            seen << "warning";
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            const QString text = box->text();
+            QVERIFY2(text.startsWith(
+                         "数据库密码写在了命令行上（--odbc 的 PWD=），本机其他用户可以在进程列表里看到它。"
+                         "请把连接串放进 " +
+                         DefaultConnectionFile() + "（只有您能读：chmod 600）"),
+                     qPrintable(text));
+            QVERIFY(!text.contains(TdsServer::Password()));
+            // Nobody logged in yet.
+            QCOMPARE(audittrail::Rows(db), QStringList{});
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    whenShown<LoginDialog>([&](LoginDialog* dialog) {
+        seen << "login";
+        typeLogin(dialog, "1001", "Correct-1");
+    });
+    TADOConnection connection;
+    const std::optional<HostUser> user = WarnOpenAndLogIn(connection, options, passwordGiven, noDelay());
+    QVERIFY(user);
+    QCOMPARE(user->id, 1);
+    QCOMPARE(seen, odbc ? (QStringList{"warning", "login"}) : QStringList{"login"});
+    QCOMPARE(audittrail::Rows(db), QStringList{"login|done|1|周建国|1|1|0|0|0||||"});
 }
 
 QTEST_MAIN(LoginTest)
