@@ -1,20 +1,22 @@
-// The settlement search over 1,000,000 sales: the engine, given the module's eight search
-// lines and its reopen statement, against the same work written by hand in SQLite (drop the
-// working table, create it from the joined and filtered sales, read it back ordered, every
-// value copied out). Both sides alternate on the same file.
+// The settlement search over 1,000,000 sales (or the count given as the argument): the engine, given the
+// module's eight search lines and its reopen statement, against the same work written by hand in SQLite (drop
+// the working table, create it from the joined and filtered sales, read it back ordered, every value copied
+// out). Both sides alternate on the same file.
 #include "BenchSupport.h"
+#include "DatabaseBuilder.h"
 #include "support/ExpectedStatements.h"
 
 #include "tsql/Engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kSales = 1000000;
+constexpr int kDefaultSales = 1000000;
 constexpr int kRounds = 3;
 
 const char* const kSellers[] = {"王芳", "李晓梅", "陈静", "赵磊", "刘洋", "Mary O'Brien", "周建国",
@@ -24,9 +26,9 @@ const char* const kPayments[] = {"现金", "储值卡", "挂账", "银行卡", "
 const char* const kTicketTypes[] = {"成人票", "儿童票",     "学生票",   "团队票",
                                     "老人票", "索道往返票", "观光车票", "夜场票"};
 
-std::string sellTime(int i) {
-    // Spread over 2024, a sale every 31.5 seconds.
-    const long long seconds = static_cast<long long>(i) * 31536000LL / kSales;
+std::string sellTime(int i, int sales) {
+    // Spread over 2024: a sale every 31.5 seconds at the default count.
+    const long long seconds = static_cast<long long>(i) * 31536000LL / sales;
     const int day = static_cast<int>(seconds / 86400);
     static const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 0, d = day;
@@ -34,47 +36,21 @@ std::string sellTime(int i) {
         d -= monthDays[month];
         ++month;
     }
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "2024-%02d-%02d %02lld:%02lld:%02lld.000", month + 1, d + 1,
                   seconds % 86400 / 3600, seconds % 3600 / 60, seconds % 60);
     return buf;
 }
 
+// The ticketing database as the scripts of the source tree build it.
 void createSchema(tsql::Session& s) {
-    s.executeScript(R"(
-CREATE TABLE tbl_sysuser (sysuser_id int NOT NULL PRIMARY KEY, sysuser_name nvarchar(50) NOT NULL)
-CREATE TABLE tbl_paymenttype (paymenttype_id int NOT NULL PRIMARY KEY, paymenttype_name nvarchar(50) NOT NULL)
-CREATE TABLE tbl_tickettype (tickettype_id int NOT NULL PRIMARY KEY, tickettype_name nvarchar(50) NOT NULL)
-CREATE TABLE tbl_saleinfo (SaleInfo_TicketNO varchar(30) NOT NULL PRIMARY KEY, TicketType_ID int NOT NULL,
-    SaleInfo_TouristSum int NOT NULL, PaymentType_ID int NOT NULL, SaleInfo_UnitPrice money NOT NULL,
-    SaleInfo_TotalPrice money NOT NULL, SaleInfo_SellTime datetime NOT NULL, SYSUser_ID int NOT NULL,
-    SaleInfo_CancelFlag bit NOT NULL, SaleInfo_CheckFlag tinyint NOT NULL, saleinfosettlement_date datetime NULL)
-GO
-CREATE FUNCTION dbo.stat_tovrsak (@payments nvarchar(4000), @sellers nvarchar(4000), @starttime varchar(30),
-    @endtime varchar(30))
-RETURNS TABLE AS RETURN (
-    SELECT CONVERT(bit, 0) AS SeletedNo, s.SaleInfo_SellTime AS saleinfo_SellTime, u.sysuser_name AS SYSUser_Name,
-           s.SaleInfo_TicketNO AS SaleInfo_ticketno, t.tickettype_name AS TicketType_Name,
-           s.SaleInfo_TouristSum AS SaleInfo_TouristSum, s.SaleInfo_UnitPrice AS SaleInfo_UnitPrice,
-           s.SaleInfo_TotalPrice AS SaleInfo_TotalPrice, p.paymenttype_name AS PaymentType_Name,
-           CASE WHEN s.SaleInfo_CheckFlag = 1 THEN N'已检票' ELSE N'未检票' END AS SaleInfo_CheckFlag,
-           CASE WHEN s.saleinfosettlement_date IS NULL THEN N'未结账' ELSE N'已结账' END AS saleinfo_SettlementStatues,
-           CASE WHEN s.SaleInfo_CancelFlag = 1 THEN N'退票' ELSE N'售票' END AS SaleInfo_CancelFlag
-    FROM dbo.tbl_saleinfo s
-    LEFT JOIN dbo.tbl_sysuser u ON u.sysuser_id = s.SYSUser_ID
-    LEFT JOIN dbo.tbl_paymenttype p ON p.paymenttype_id = s.PaymentType_ID
-    LEFT JOIN dbo.tbl_tickettype t ON t.tickettype_id = s.TicketType_ID
-    WHERE s.SaleInfo_SellTime >= CONVERT(datetime, @starttime, 120)
-      AND s.SaleInfo_SellTime < DATEADD(second, 1, CONVERT(datetime, @endtime, 120))
-      AND s.saleinfosettlement_date IS NULL
-      AND (ISNULL(@payments, N'') = N'' OR CHARINDEX(N',' + p.paymenttype_name + N',', N',' + @payments) > 0)
-      AND (ISNULL(@sellers, N'') = N'' OR CHARINDEX(N',' + u.sysuser_name + N',', N',' + @sellers) > 0))
-)");
+    buildTicketingDatabase(s, TOV_DATABASE_DIR, false);
 }
 
-void fill(sqlite3* db) {
+void fill(sqlite3* db, int sales) {
     tsqlbench::exec(db, "BEGIN");
-    auto user = tsqlbench::prepare(db, "INSERT INTO tbl_sysuser VALUES (?1, ?2)");
+    auto user = tsqlbench::prepare(
+        db, "INSERT INTO tbl_sysuser (sysuser_id, sysuser_name, sysuser_loginno) VALUES (?1, ?2, ?1)");
     for (int i = 0; i < 20; ++i) {
         sqlite3_bind_int(user.get(), 1, i + 1);
         sqlite3_bind_text(user.get(), 2, kSellers[i], -1, SQLITE_STATIC);
@@ -88,7 +64,8 @@ void fill(sqlite3* db) {
         sqlite3_step(payment.get());
         sqlite3_reset(payment.get());
     }
-    auto type = tsqlbench::prepare(db, "INSERT INTO tbl_tickettype VALUES (?1, ?2)");
+    auto type =
+        tsqlbench::prepare(db, "INSERT INTO tbl_tickettype (tickettype_id, tickettype_name) VALUES (?1, ?2)");
     for (int i = 0; i < 8; ++i) {
         sqlite3_bind_int(type.get(), 1, i + 1);
         sqlite3_bind_text(type.get(), 2, kTicketTypes[i], -1, SQLITE_STATIC);
@@ -96,14 +73,19 @@ void fill(sqlite3* db) {
         sqlite3_reset(type.get());
     }
     // Values in the engine's storage forms: money as ten-thousandths, datetime as ordered text.
+    // The other columns keep their defaults; the barcode is the ticket number, the terminal 1.
     auto sale = tsqlbench::prepare(
-        db, "INSERT INTO tbl_saleinfo VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        db,
+        "INSERT INTO tbl_saleinfo (SaleInfo_TicketNO, TicketType_ID, SaleInfo_TouristSum, PaymentType_ID, "
+        "SaleInfo_UnitPrice, SaleInfo_TotalPrice, SaleInfo_SellTime, SYSUser_ID, SaleInfo_CancelFlag, "
+        "SaleInfo_CheckFlag, saleinfosettlement_date, SaleInfo_TicketID, Terminal_ID) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?1, 1)");
     char ticket[16];
-    for (int i = 0; i < kSales; ++i) {
+    for (int i = 0; i < sales; ++i) {
         std::snprintf(ticket, sizeof ticket, "T%07d", i);
         const int tourists = 1 + i % 5;
         const long long unit = (20 + i % 10 * 10) * 10000LL;
-        const std::string time = sellTime(i);
+        const std::string time = sellTime(i, sales);
         sqlite3_bind_text(sale.get(), 1, ticket, -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(sale.get(), 2, i % 8 + 1);
         sqlite3_bind_int(sale.get(), 3, tourists);
@@ -199,15 +181,19 @@ std::size_t baselineSearch(sqlite3* db, const Search& f) {
 
 // An exception ends the benchmark with its message, as a failed run should.
 // NOLINTNEXTLINE(bugprone-exception-escape)
-int main() {
+int main(int argc, char** argv) {
+    const int sales = argc > 1 ? std::atoi(argv[1]) : kDefaultSales;
+    if (sales <= 0) {
+        std::fprintf(stderr, "the count of sales must be a positive number, not %s\n", argv[1]);
+        return 2;
+    }
     tsqlbench::TempFolder folder;
     const std::string path = folder.file("search.db");
     auto session = tsql::Session::open(path);
     createSchema(*session);
     auto baseline = tsqlbench::openBaseline(path);
-    std::printf("filling %d sales ...\n", kSales);
-    fill(baseline.get());
-    session->execute("CREATE INDEX IX_saleinfo_selltime ON tbl_saleinfo (SaleInfo_SellTime)");
+    std::printf("filling %d sales ...\n", sales);
+    fill(baseline.get(), sales);
     tsqlbench::exec(baseline.get(), "ANALYZE");
 
     const Search searches[] = {
@@ -232,7 +218,7 @@ int main() {
         totalEngine += engine;
         totalHand += hand;
     }
-    std::printf("settlement search over %d sales: ratio engine/baseline %.2f (limit 1.50)\n", kSales,
+    std::printf("settlement search over %d sales: ratio engine/baseline %.2f (limit 1.50)\n", sales,
                 totalEngine / totalHand);
     return 0;
 }

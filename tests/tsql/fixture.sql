@@ -1,5 +1,5 @@
--- A small ticketing schema for the engine's tests: the names the module's statements use,
--- a few rows, the two statistics functions, the sales view and the barcode id function.
+-- A small ticketing schema for the engine's tests: tables named as the ticketing database's,
+-- a few rows, a view, a scalar and an inline function.
 CREATE TABLE tbl_sysuser (sysuser_id int NOT NULL PRIMARY KEY, sysuser_name nvarchar(50) NOT NULL)
 CREATE TABLE tbl_paymenttype (paymenttype_id int NOT NULL PRIMARY KEY, paymenttype_name nvarchar(50) NOT NULL)
 CREATE TABLE tbl_tickettype (tickettype_id int NOT NULL PRIMARY KEY, tickettype_name nvarchar(50) NOT NULL)
@@ -61,41 +61,16 @@ BEGIN
     RETURN (SELECT REPLACE(CONVERT(varchar(36), new_id), '-', '') FROM dbo.v_newid)
 END
 GO
-CREATE FUNCTION dbo.stat_tovrsak (@payments nvarchar(4000), @sellers nvarchar(4000), @starttime varchar(30),
+-- An inline function with parameters: the tickets sold in a time range, filtered by lists of
+-- payment type and seller names (each name followed by a comma; an empty list keeps all).
+CREATE FUNCTION dbo.stat_sales (@payments nvarchar(4000), @sellers nvarchar(4000), @starttime varchar(30),
     @endtime varchar(30))
 RETURNS TABLE AS RETURN (
-    SELECT CONVERT(bit, 0) AS SeletedNo, s.SaleInfo_SellTime AS saleinfo_SellTime, u.sysuser_name AS SYSUser_Name,
-           s.SaleInfo_TicketNO AS SaleInfo_ticketno, t.tickettype_name AS TicketType_Name,
-           s.SaleInfo_TouristSum AS SaleInfo_TouristSum, s.SaleInfo_UnitPrice AS SaleInfo_UnitPrice,
-           s.SaleInfo_TotalPrice AS SaleInfo_TotalPrice, p.paymenttype_name AS PaymentType_Name,
-           CASE WHEN s.SaleInfo_CheckFlag = 1 THEN N'已检票' ELSE N'未检票' END AS SaleInfo_CheckFlag,
-           CASE WHEN s.saleinfosettlement_date IS NULL THEN N'未结账' ELSE N'已结账' END AS saleinfo_SettlementStatues,
-           CASE WHEN s.SaleInfo_CancelFlag = 1 THEN N'退票' ELSE N'售票' END AS SaleInfo_CancelFlag
+    SELECT s.SaleInfo_TicketNO AS SaleInfo_ticketno, s.SaleInfo_TotalPrice AS SaleInfo_TotalPrice
     FROM dbo.tbl_saleinfo s
     LEFT JOIN tbl_sysuser u ON u.sysuser_id = s.SYSUser_ID
     LEFT JOIN tbl_paymenttype p ON p.paymenttype_id = s.PaymentType_ID
-    LEFT JOIN tbl_tickettype t ON t.tickettype_id = s.TicketType_ID
-    WHERE s.SaleInfo_SellTime >= CONVERT(datetime, @starttime, 120)
-      AND s.SaleInfo_SellTime < DATEADD(second, 1, CONVERT(datetime, @endtime, 120))
-      AND s.saleinfosettlement_date IS NULL
-      AND (ISNULL(@payments, N'') = N'' OR CHARINDEX(N',' + p.paymenttype_name + N',', N',' + @payments) > 0)
-      AND (ISNULL(@sellers, N'') = N'' OR CHARINDEX(N',' + u.sysuser_name + N',', N',' + @sellers) > 0))
-GO
-CREATE FUNCTION dbo.stat_processaccounts (@payments nvarchar(4000), @sellers nvarchar(4000), @starttime varchar(30),
-    @endtime varchar(30))
-RETURNS TABLE AS RETURN (
-    SELECT CONVERT(bit, 0) AS SeletedNo, s.SaleInfo_SellTime AS saleinfo_SellTime, u.sysuser_name AS SYSUser_Name,
-           s.SaleInfo_TicketNO AS SaleInfo_ticketno, t.tickettype_name AS TicketType_Name,
-           s.SaleInfo_TouristSum AS SaleInfo_TouristSum, s.SaleInfo_UnitPrice AS SaleInfo_UnitPrice,
-           s.SaleInfo_TotalPrice AS SaleInfo_TotalPrice, p.paymenttype_name AS PaymentType_Name,
-           CASE WHEN s.SaleInfo_CheckFlag = 1 THEN N'已检票' ELSE N'未检票' END AS SaleInfo_CheckFlag,
-           CASE WHEN s.saleinfosettlement_date IS NULL THEN N'未结账' ELSE N'已结账' END AS saleinfo_SettlementStatues,
-           s.SaleInfo_Flag AS saleinfo_flag
-    FROM dbo.tbl_saleinfo s
-    LEFT JOIN tbl_sysuser u ON u.sysuser_id = s.SYSUser_ID
-    LEFT JOIN tbl_paymenttype p ON p.paymenttype_id = s.PaymentType_ID
-    LEFT JOIN tbl_tickettype t ON t.tickettype_id = s.TicketType_ID
-    WHERE s.SaleInfo_SellTime BETWEEN @starttime AND @endtime AND s.SaleInfo_CancelFlag = 0
+    WHERE s.SaleInfo_SellTime BETWEEN @starttime AND @endtime
       AND (@payments = '' OR CHARINDEX(',' + p.paymenttype_name + ',', ',' + @payments) > 0)
       AND (@sellers = '' OR CHARINDEX(',' + u.sysuser_name + ',', ',' + @sellers) > 0))
 GO

@@ -211,19 +211,19 @@ private slots:
         QTest::newRow("object_id")
             << "select case when object_id('dbo.tbl_saleinfo') is null then 0 else 1 end as t, "
                "case when object_id('nosuch') is null then 0 else 1 end as n, case when "
-               "object_id('dbo.stat_tovrsak') is not null then 1 else 0 end as f"
+               "object_id('dbo.stat_sales') is not null then 1 else 0 end as f"
             << "t:int,n:int,f:int\n1|0|1";
         QTest::newRow("unknown function") << "select nosuchfunction(1)"
                                           << "error 195";
         QTest::newRow("catalogue views")
             << "select name, type from sys.objects where name in ('tbl_sysuser', 'stat_saleinfo_union', "
-               "'stat_tovrsak', "
+               "'stat_sales', "
                "'buildbarcodeid') order by name ; if exists (select * from sys.objects where object_id = "
                "object_id(N'[dbo].[tbl_sysuser]') and type in (N'U')) select count(*) as n from "
                "information_schema.columns where table_name = 'tbl_sysuser' ; select TABLE_TYPE from "
                "INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'v_newid'"
             << "name:nvarchar,type:char\nBuildBarcodeID|FN\nStat_SaleInfo_Union|V "
-               "\nstat_tovrsak|IF\ntbl_sysuser|U "
+               "\nstat_sales|IF\ntbl_sysuser|U "
                "\n;\nn:int\n2\n;\nTABLE_TYPE:varchar\nVIEW";
 
         // Variables and control flow
@@ -427,7 +427,7 @@ private slots:
             << "total:money,n:int\n10|1000";
         QTest::newRow("views and inline functions")
             << "select count(*) as n from stat_saleinfo_union ; select SaleInfo_ticketno from "
-               "dbo.stat_tovrsak ('现金,', "
+               "dbo.stat_sales ('现金,', "
                "'', '2024-03-05 00:00:00', '2024-03-05 23:59:59') order by 1"
             << "n:int\n5\n;\nSaleInfo_ticketno:varchar\nT001\nT003";
         QTest::newRow("indexes created and dropped")

@@ -1,5 +1,7 @@
 // The statements the settlement and balancing module sends, exactly as it sends them (every
-// line followed by CR LF), run on the fixture database with the results the module relies on.
+// line followed by CR LF), run on a database built from the real database scripts, with the
+// results the module relies on.
+#include "DatabaseBuilder.h"
 #include "EngineTestSupport.h"
 #include "support/ExpectedStatements.h"
 
@@ -12,6 +14,40 @@ const QString kStart = "2024-03-05 00:00:00";
 const QString kEnd = "2024-03-05 23:59:59";
 
 using expected::List;
+
+// A few rows: three sellers (one with a quote in the name), the payment and ticket types, an
+// organisation with two stored-value accounts, and the sales of 5 March 2024: 100 cash by
+// seller 1, 50 cash and a refund of 30 by seller 2, one sale on account (payment 3) to
+// organisation 7, and one of the day before.
+const char* const kRows = R"(
+INSERT INTO tbl_sysuser (sysuser_id, sysuser_name, sysuser_loginno)
+VALUES (1, N'王芳', '1'), (2, N'李晓梅', '2'), (3, 'Mary O''Brien', '3')
+INSERT INTO tbl_paymenttype VALUES (1, N'现金'), (2, N'储值卡'), (3, N'挂账')
+INSERT INTO tbl_tickettype (tickettype_id, tickettype_name) VALUES (1, N'成人票'), (2, N'儿童票')
+INSERT INTO Tbl_organization VALUES (7, N'春秋旅行社', 100, 5000)
+INSERT INTO tbl_orgaccount (organization_id, paymenttype_id, orgaccount_storedvalue) VALUES (7, 2, 1000), (7, 3, 200.5)
+INSERT INTO tbl_saleinfo (SaleInfo_TicketID, SaleInfo_TicketNO, TicketType_ID, SaleInfo_TouristSum, PaymentType_ID,
+    SaleInfo_UnitPrice, SaleInfo_TotalPrice, Organization_ID, SaleInfo_SellTime, Terminal_ID, SYSUser_ID,
+    SaleInfo_CancelFlag, SaleInfo_CheckFlag, SaleInfo_FreeNum)
+VALUES ('B1', 'T001', 1, 1, 1, 100, 100, 0, '2024-03-05 09:00:00', 1, 1, 0, 1, 0),
+       ('B2', 'T002', 2, 2, 2, 25, 50, 0, '2024-03-05 10:30:00', 1, 2, 0, 0, 0),
+       ('B3', 'T003', 1, 1, 1, 30, 30, 0, '2024-03-05 11:00:00', 1, 2, 1, 0, 0),
+       ('B4', 'T''4', 1, 5, 3, 35.5, 177.5, 7, '2024-03-05 23:59:59', 2, 3, 0, 0, 2),
+       ('B5', 'T005', 1, 1, 1, 80, 80, 0, '2024-03-04 23:59:59', 1, 1, 0, 0, 0)
+)";
+
+// The database as the scripts of the source tree build it, with the rows above.
+std::unique_ptr<tsql::Session> openTicketing(const QTemporaryDir& dir, const QString& name) {
+    auto session = tsqltest::openEmpty(dir, name);
+    const std::string scripts = qEnvironmentVariable("TOV_SOURCE_DIR").toStdString() + "/database";
+    try {
+        buildTicketingDatabase(*session, scripts, false);
+        session->executeScript(kRows);
+    } catch (const std::exception& e) {
+        qFatal("the test database could not be built from %s: %s", scripts.c_str(), e.what());
+    }
+    return session;
+}
 
 // The search of the list over the day, as the module sends it.
 std::string searchBatch(List list, const QString& payments, const QString& sellers) {
@@ -68,7 +104,7 @@ private:
 private slots:
     void init() {
         QVERIFY(dir_.isValid());
-        session_ = tsqltest::openFixture(dir_, QString("m%1.db").arg(++databases_));
+        session_ = openTicketing(dir_, QString("m%1.db").arg(++databases_));
     }
     void cleanup() { session_.reset(); }
 
