@@ -15,7 +15,7 @@ namespace {
 
 // The backend this run asks for: "embedded", "tds", or empty for the SQLite ODBC driver.
 QString backend() {
-    const QString name = qEnvironmentVariable("TOV_DATA_BACKEND");
+    QString name = qEnvironmentVariable("TOV_DATA_BACKEND");
     if (!name.isEmpty() && name != QLatin1String("embedded") && name != QLatin1String("tds"))
         qFatal("TOV_DATA_BACKEND names no backend: %s", qPrintable(name));
     return name;
