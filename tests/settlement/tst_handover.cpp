@@ -139,8 +139,8 @@ void HandoverTest::cleanup() {
 void HandoverTest::setUp() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     presenter_ = std::make_unique<PresenterScope>();
-    db_ = std::make_unique<TicketingTestDatabase>(
-        TicketingTestDatabase::Options{.Stock = TestStock::Plain, .Sales = sales()});
+    db_ = std::make_unique<TicketingTestDatabase>(TicketingTestDatabase::Options{
+        .Stock = TestStock::Plain, .Sales = sales(), .ThroughTds = TicketingTestDatabase::ThroughTdsAsked()});
     TDllInterface record = host_->Record(&db_->Connection(), &db_->Permissions());
     record.ScenicName = UnicodeString(u"云栖峡");
     record.TerminalName = UnicodeString(u"东门1号窗口");
