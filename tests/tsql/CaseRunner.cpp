@@ -1,12 +1,10 @@
 #include "CaseRunner.h"
 
 #include "EngineTestSupport.h"
+#include "support/TextDifference.h"
 
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <algorithm>
 
 namespace tsqltest {
 namespace {
@@ -31,22 +29,13 @@ QString runScript(const QString& script, Start start) {
 // On a mismatch fails the current row with the batch, the first line that differs and both
 // texts in full (QCOMPARE would cut long texts short).
 void compare(const QString& batch, const QString& actual, const QString& expected) {
-    if (actual == expected)
+    const QString difference = textdiff::firstDifference(expected, actual);
+    if (difference.isEmpty())
         return;
-    const QStringList want = expected.split('\n');
-    const QStringList got = actual.split('\n');
-    qsizetype line = 0;
-    while (line < want.size() && line < got.size() && want[line] == got[line])
-        ++line;
-    const QString wantLine = line < want.size() ? want[line] : QStringLiteral("(no more lines)");
-    const QString gotLine = line < got.size() ? got[line] : QStringLiteral("(no more lines)");
-    const auto column = std::ranges::mismatch(wantLine, gotLine).in1 - wantLine.begin();
     // One pass of arg(): a batch may hold "%1" of its own.
     const QString message =
-        QStringLiteral("batch:\n%1\nfirst difference in line %2, column %3:\n"
-                       "  expected: %4\n  actual:   %5\nexpected in full:\n%6\nactual in full:\n%7")
-            .arg(batch, QString::number(line + 1), QString::number(column + 1), wantLine, gotLine, expected,
-                 actual);
+        QStringLiteral("batch:\n%1\nfirst difference in %2\nexpected in full:\n%3\nactual in full:\n%4")
+            .arg(batch, difference, expected, actual);
     QTest::qFail(qPrintable(message), __FILE__, __LINE__);
 }
 
