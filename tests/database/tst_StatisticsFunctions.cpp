@@ -153,33 +153,20 @@ void StatisticsFunctionsTest::listedSales() {
 
 void StatisticsFunctionsTest::resultColumns_data() {
     QTest::addColumn<QString>("function");
-    QTest::addColumn<QString>("last");
+    QTest::addColumn<expected::List>("list");
 
-    QTest::newRow("settlement") << "stat_tovrsak"
-                                << "SaleInfo_CancelFlag";
-    QTest::newRow("balancing") << "stat_processaccounts"
-                               << "saleinfo_flag";
+    QTest::newRow("settlement") << "stat_tovrsak" << expected::List::Settlement;
+    QTest::newRow("balancing") << "stat_processaccounts" << expected::List::Balancing;
 }
 
 void StatisticsFunctionsTest::resultColumns() {
     QFETCH(QString, function);
-    QFETCH(QString, last);
+    QFETCH(expected::List, list);
 
     tsql::ResultSet result;
     TDB_CHECK(result = query(*db_, "SELECT * FROM " + call(function, "", "", firstSecond, lastSecond)));
-    const QStringList expected{"SeletedNo",
-                               "saleinfo_SellTime",
-                               "SYSUser_Name",
-                               "SaleInfo_ticketno",
-                               "TicketType_Name",
-                               "SaleInfo_TouristSum",
-                               "SaleInfo_UnitPrice",
-                               "SaleInfo_TotalPrice",
-                               "PaymentType_Name",
-                               "SaleInfo_CheckFlag",
-                               "saleinfo_SettlementStatues",
-                               last};
-    QCOMPARE(columnNames(result), expected);
+    // The working table is the function's columns after its own ItemNO.
+    QCOMPARE(columnNames(result), expected::workingTableColumns(list).mid(1));
     QCOMPARE(QString::fromStdString(result.columns[0].type), QStringLiteral("bit"));
     QCOMPARE(QString::fromStdString(result.columns[1].type), QStringLiteral("datetime"));
     QCOMPARE(QString::fromStdString(result.columns[5].type), QStringLiteral("int"));
